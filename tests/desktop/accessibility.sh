@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The window through AT-SPI, as a screen reader sees and drives it, on a private session bus
+# with its own accessibility bus, against the loopback test server.
+# usage: accessibility.sh <scripted_http_server> <port>
+if [ -z "${QUORVANE_SESSION_BUS:-}" ]; then
+    QUORVANE_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+server=$1
+port=$2
+scratch=$(mktemp -d)
+printf '%s' '<textarea name="after" id="after">你好，世界</textarea>' >"$scratch/page.html"
+"$server" "$port" 300 "$scratch/page.html" "$scratch/requests.log" 60 &
+SERVER_PID=$!
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$ARTIFACTS/accessibility-bus.log" 2>&1 &
+BUS_PID=$!
+trap 'cleanup; kill $SERVER_PID $BUS_PID 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+start_window_manager
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_quorvane
+timeout 60 /usr/bin/python3 "$(dirname "$0")/accessibility.py" ||
+    fail "the window is not usable through AT-SPI"
+[ "$(cat "$scratch/requests.log")" = \
+    "GET /world/jiantizi/?before=%E3%81%93%E3%82%93%E3%81%AB%E3%81%A1%E3%81%AF&wb_lp=JACH&big5=no HTTP/1.1" ] ||
+    fail "the server received '$(cat "$scratch/requests.log")'"
+echo "accessibility: ok"
