@@ -6,21 +6,15 @@ if [ -z "${QUORVANE_SESSION_BUS:-}" ]; then
     QUORVANE_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/lib.sh"
-server=$1
-port=$2
-scratch=$(mktemp -d)
-printf '%s' '<textarea name="after" id="after">你好，世界</textarea>' >"$scratch/page.html"
-"$server" "$port" 300 "$scratch/page.html" "$scratch/requests.log" 60 &
-SERVER_PID=$!
+start_test_service "$1" "$2" 300 '<textarea name="after" id="after">你好，世界</textarea>'
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$ARTIFACTS/accessibility-bus.log" 2>&1 &
-BUS_PID=$!
-trap 'cleanup; kill $SERVER_PID $BUS_PID 2>/dev/null || true; rm -rf "$scratch"' EXIT
+end_at_exit $!
 
 start_window_manager
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_quorvane
 timeout 60 /usr/bin/python3 "$(dirname "$0")/accessibility.py" ||
     fail "the window is not usable through AT-SPI"
-[ "$(cat "$scratch/requests.log")" = \
+[ "$(cat "$REQUESTS")" = \
     "GET /world/jiantizi/?before=%E3%81%93%E3%82%93%E3%81%AB%E3%81%A1%E3%81%AF&wb_lp=JACH&big5=no HTTP/1.1" ] ||
-    fail "the server received '$(cat "$scratch/requests.log")'"
+    fail "the server received '$(cat "$REQUESTS")'"
 echo "accessibility: ok"
