@@ -15,6 +15,8 @@
 using namespace quorvane;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(quorvane::WindowRequest)
+
 Q_DECLARE_METATYPE(LoopbackServer::Script)
 
 namespace {
@@ -310,7 +312,9 @@ void TestCommandLine::chainFallsBackAndNamesEachService_data() {
         << u"deepl: no key\ngoogle: answered\n"_s;
     QTest::newRow("no service has a key: 78")
         << baidu << baidu << deeplBaidu << false << 78 << QString()
-        << NoKeyMessage({{ServiceNamed(u"deepl"), {}}, {ServiceNamed(u"baidu"), {}}}) + u'\n';
+        << NoKeyMessage({{ServiceNamed(u"deepl"), {}}, {ServiceNamed(u"baidu"), {}}},
+                        MessageReader::Terminal) +
+               u'\n';
 }
 
 void TestCommandLine::chainFallsBackAndNamesEachService() {
@@ -428,39 +432,45 @@ void TestCommandLine::asksForTheWindow_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("window");
     QTest::addColumn<QString>("service");  // or the usage error
-    QTest::addColumn<bool>("selection");
+    QTest::addColumn<WindowRequest>("request");
     const QString buildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE).section(u'=', 0, 0);
-    QTest::newRow("nothing") << QStringList{} << true << buildDefault << false;
+    const WindowRequest show = WindowRequest::Show;
+    QTest::newRow("nothing") << QStringList{} << true << buildDefault << show;
     QTest::newRow("a service") << QStringList{u"--service"_s, u"libretranslate"_s} << true
-                               << u"libretranslate"_s << false;
+                               << u"libretranslate"_s << show;
     QTest::newRow("a service and its root")
-        << QStringList{u"--service=classic=http://127.0.0.1:9"_s} << true << u"classic"_s << false;
-    QTest::newRow("the selection") << QStringList{u"--selection"_s} << true << buildDefault << true;
+        << QStringList{u"--service=classic=http://127.0.0.1:9"_s} << true << u"classic"_s << show;
+    QTest::newRow("the selection") << QStringList{u"--selection"_s} << true << buildDefault
+                                   << WindowRequest::TranslateSelection;
+    QTest::newRow("the services") << QStringList{u"--services"_s} << true << buildDefault
+                                  << WindowRequest::ChooseServices;
     QTest::newRow("an unknown service") << QStringList{u"--service"_s, u"bing"_s} << true
                                         << u"Unknown service 'bing'. The services: google, deepl, "
                                            u"baidu, youdao, azure, tencent, caiyun, llm, "
                                            u"libretranslate, classic."_s
-                                        << false;
+                                        << show;
     QTest::newRow("a direction") << QStringList{u"--service"_s, u"google"_s, u"--ja2ch"_s} << false
-                                 << QString() << false;
+                                 << QString() << show;
     QTest::newRow("the selection and a text")
-        << QStringList{u"--selection"_s, u"猫"_s} << false << QString() << false;
-    QTest::newRow("a text") << QStringList{u"猫"_s} << false << QString() << false;
-    QTest::newRow("help") << QStringList{u"--help"_s} << false << QString() << false;
+        << QStringList{u"--selection"_s, u"猫"_s} << false << QString() << show;
+    QTest::newRow("the selection and the services")
+        << QStringList{u"--selection"_s, u"--services"_s} << false << QString() << show;
+    QTest::newRow("a text") << QStringList{u"猫"_s} << false << QString() << show;
+    QTest::newRow("help") << QStringList{u"--help"_s} << false << QString() << show;
 }
 
 void TestCommandLine::asksForTheWindow() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, window);
     QFETCH(QString, service);
-    QFETCH(bool, selection);
+    QFETCH(WindowRequest, request);
     const std::optional<WindowRun> run = WindowRunOf(QStringList{u"quorvane"_s} + arguments);
     QCOMPARE(run.has_value(), window);
     if (run) {
         const ServiceChainOrError &chosen = run->service;
         QCOMPARE(chosen.chain ? chosen.chain->front().service->name.toString() : chosen.error,
                  service);
-        QCOMPARE(run->translateSelection, selection);
+        QCOMPARE(run->request, request);
     }
 }
 

@@ -18,6 +18,7 @@ using namespace window_driver;
 namespace {
 
 const QStringList kButtons = {u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s};
+const QStringList kHotspots = {u"imgServices"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s};
 
 // Catches the addresses handed to the web browser.
 class UrlCatcher : public QObject {
@@ -184,7 +185,7 @@ void TestPictureButtons::looksFollowTheMouse() {
 }
 
 void TestPictureButtons::hotControlsShowTheHandPointer() {
-    for (const QString &name : kButtons + QStringList{u"Image5"_s, u"Image6"_s, u"Image7"_s}) {
+    for (const QString &name : kButtons + kHotspots) {
         QCOMPARE(Control(mWindow.get(), name)->cursor().shape(), Qt::PointingHandCursor);
     }
     QCOMPARE(mWindow->cursor().shape(), Qt::ArrowCursor);
@@ -239,19 +240,20 @@ void TestPictureButtons::aboutBoxShowsItsEightLines() {
 
 void TestPictureButtons::controlsHaveAccessibleNames() {
     QSet<QString> names;
-    for (const QString &name : kButtons + QStringList{u"Image5"_s, u"Image6"_s, u"Image7"_s}) {
+    for (const QString &name : kButtons + kHotspots) {
         const QWidget *widget = Control(mWindow.get(), name);
         QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(name));
         names.insert(widget->accessibleName());
     }
-    QCOMPARE(names.size(), 7);
+    QCOMPARE(names.size(), 8);
     QVERIFY(!names.contains(QString()));
 }
 
 void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
-    // "status <text>", "minimised", "closed", "box <title>" or "opens <address>"
+    // "status <text>", "minimised", "closed", "box <title>", "dialog <title>" or
+    // "opens <address>"
     QTest::addColumn<QString>("effect");
     const QString emptyInput = u"status 错误:要翻译内容不能为空"_s;
     QTest::newRow("日 -> 中") << u"imgJa2Ch"_s << QAccessible::PushButton << emptyInput;
@@ -259,6 +261,8 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::newRow("minimise") << u"imgMin"_s << QAccessible::PushButton << u"minimised"_s;
     QTest::newRow("close") << u"imgClose"_s << QAccessible::PushButton << u"closed"_s;
     QTest::newRow("about") << u"Image6"_s << QAccessible::PushButton << u"box Quorvane"_s;
+    QTest::newRow("services") << u"imgServices"_s << QAccessible::PushButton
+                              << u"dialog 翻译服务"_s;
     QTest::newRow("help") << u"Image5"_s << QAccessible::Link
                           << u"opens http://127.0.0.1:9/world/jiantizi/"_s;
     QTest::newRow("maker") << u"Image7"_s << QAccessible::Link
@@ -298,6 +302,12 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes() {
         QVERIFY(!mWindow->isVisible());
     } else if (what == u"box"_s) {
         QCOMPARE(box.title, detail);
+    } else if (what == u"dialog"_s) {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), detail);
+        QCOMPARE(dialog->parentWidget(), mWindow.get());
+        dialog->close();
     } else {
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(detail)});
     }
@@ -316,7 +326,7 @@ void TestPictureButtons::accessibleTreeLeavesOutTheHiddenPictures() {
     }
     QCOMPARE(controls, (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s,
                                     u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s,
-                                    u"Image5"_s, u"Image6"_s, u"Image7"_s}));
+                                    u"imgServices"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}));
 }
 
 // The status line is a status bar whose name and text are the line. That each change reaches the

@@ -29,6 +29,7 @@ public:
     }
     void setStatusText(const QString &text) override { calls.append(u"status "_s + text); }
     void setOutputText(const QString &text) override { calls.append(u"output "_s + text); }
+    void setAnsweringService(const QString &, const QStringList &) override {}
     void showFailureMessage(const QString &) override { calls.append(u"failure"_s); }
 };
 

@@ -176,8 +176,8 @@ void TestWindowTranslation::otherServicesAnswerThroughTheWindow_data() {
         << QString() << u"错误:返回的页面中找不到译文 Invalid API key"_s << u"earlier"_s;
     const ServiceChain deepl{{ServiceNamed(u"deepl"), {}}};
     QTest::newRow("deepl without a key asks no one")
-        << u"deepl"_s << QString() << LoopbackServer::Script() << NoKeyMessage(deepl)
-        << NoKeyStatus() << u"earlier"_s;
+        << u"deepl"_s << QString() << LoopbackServer::Script()
+        << NoKeyMessage(deepl, MessageReader::Window) << NoKeyStatus() << u"earlier"_s;
     QTest::newRow("deepl refuses the key")
         << u"deepl"_s << u"wrong:fx"_s << stand_in::Keyed(u"deepl"_s, stand_in::Translator())
         << KeyRefusedMessage(u"deepl"_s, u"Forbidden"_s, MessageReader::Window)

@@ -38,6 +38,12 @@ QCommandLineOption SelectionOption() {
                            "when none runs.")};
 }
 
+QCommandLineOption ServicesOption() {
+    return {QStringLiteral("services"),
+            QStringLiteral("Choose and set up the translation services in the running window, or "
+                           "in a new one when none runs.")};
+}
+
 struct KeyOptions {
     QCommandLineOption store{QStringLiteral("store-key"),
                              QStringLiteral("Read the key of the service NAME from standard input "
@@ -49,49 +55,19 @@ struct KeyOptions {
                               QStringLiteral("NAME")};
 };
 
-// The Secret Service of one chain's keys: asked whether it runs once, at its first key; the
-// first failure kept.
-struct KeyStore {
-    std::optional<bool> runs;
-    QString error;
-
-    QString KeyOf(const Service &service) {
-        if (!runs) {
-            runs = SecretServiceRuns();
-        }
-        if (!*runs) {
-            return {};
-        }
-        StoredKey stored = ReadStoredKey(service.name.toString());
-        if (error.isEmpty()) {
-            error = stored.error;
-        }
-        return stored.key.value_or(QString());
-    }
-};
-
-// The key of a service, from the first place that has one: its environment variable, the one
-// that LibreTranslate's key had before, or the Secret Service.
-QString KeyOf(const Service &service, KeyStore &store) {
-    QString key = qEnvironmentVariable(KeyVariable(service).toLatin1().constData());
-    if (key.isEmpty() && service.name == u"libretranslate") {
-        key = qEnvironmentVariable("QUORVANE_LIBRETRANSLATE_KEY");
-    }
-    return key.isEmpty() ? store.KeyOf(service) : key;
-}
-
-// The services that the option, else the environment, else the build chooses.
-ServiceChainOrError ChosenServices(const QCommandLineParser &parser,
-                                   const QCommandLineOption &option) {
-    return ChooseService(parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt,
-                         qEnvironmentVariable("QUORVANE_SERVICE"));
+// The services that the option, else the environment, else the saved file, else the build
+// chooses.
+ChosenChain ChosenServicesOf(const QCommandLineParser &parser, const QCommandLineOption &option) {
+    return ChosenServices(parser.isSet(option) ? std::optional(parser.value(option))
+                                               : std::nullopt);
 }
 
 QString Description() {
     QString description = QStringLiteral(
         "Translates between Japanese and Simplified Chinese through an outside translation "
         "service.\nWithout a direction, Quorvane opens its window.\n\nThe services (--service, "
-        "else the environment's QUORVANE_SERVICE, else " QUORVANE_DEFAULT_SERVICE "):");
+        "else the environment's QUORVANE_SERVICE, else those chosen in the window, "
+        "else " QUORVANE_DEFAULT_SERVICE "):");
     for (const Service *service : Services()) {
         description += QStringLiteral("\n  %1: %2").arg(service->name, service->summary);
         if (!service->key.shape.isEmpty()) {
@@ -124,7 +100,7 @@ int ReportFailure(const TranslateResult &result, const KeyedChain &keyed, QIODev
     const ServiceChain &chain = *keyed.chain.chain;
     switch (result.outcome) {
         case TranslateOutcome::NoKey:
-            WriteLine(errors, NoKeyMessage(chain));
+            WriteLine(errors, NoKeyMessage(chain, MessageReader::Terminal));
             if (!keyed.keyStoreError.isEmpty()) {
                 WriteLine(errors, keyed.keyStoreError);
             }
@@ -201,29 +177,6 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
 
 }  // namespace
 
-KeyedChain WithKeys(ServiceChain chain) {
-    KeyStore store;
-    for (ServiceChoice &choice : chain) {
-        if (!choice.service->defaultModel.isEmpty()) {
-            choice.model = qEnvironmentVariable("QUORVANE_LLM_MODEL");
-        }
-        if (choice.service->key.shape.isEmpty()) {
-            continue;
-        }
-        choice.key = KeyOf(*choice.service, store);
-        if (!choice.key.isEmpty()) {
-            if (const QString problem = KeyProblem(*choice.service, choice.key);
-                !problem.isEmpty()) {
-                return {{std::nullopt, problem}, ExitStatus::NoKey};
-            }
-        }
-        if (const QString problem = KeyTransportProblem(choice); !problem.isEmpty()) {
-            return {{std::nullopt, problem}, ExitStatus::Usage};
-        }
-    }
-    return {{std::move(chain), {}}, ExitStatus::Translated, store.error};
-}
-
 int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
                    QIODevice &errors, const FetchContext &context) {
     QCommandLineParser parser;
@@ -231,9 +184,10 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const Directions directions;
     const QCommandLineOption serviceOption = ServiceOption();
     const QCommandLineOption selection = SelectionOption();
+    const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, serviceOption,
-                       selection, keyOptions.store, keyOptions.forget});
+                       selection, services, keyOptions.store, keyOptions.forget});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -256,8 +210,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(output, QStringLiteral("Quorvane " QUORVANE_VERSION));
         return ExitStatus::Translated;
     }
-    if (parser.isSet(selection)) {
-        return usageError(QStringLiteral("--selection takes no direction and no text."));
+    for (const QCommandLineOption *windowOption : {&selection, &services}) {
+        if (parser.isSet(*windowOption)) {
+            return usageError(QStringLiteral("--%1 takes no direction and no text, and no other "
+                                             "request of the window.")
+                                  .arg(windowOption->names().front()));
+        }
     }
     if (parser.isSet(keyOptions.store) || parser.isSet(keyOptions.forget)) {
         if (parser.isSet(keyOptions.store) && parser.isSet(keyOptions.forget)) {
@@ -265,18 +223,22 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         }
         return ManageKey(parser, keyOptions, input, output, errors);
     }
-    const int chosen = int(parser.isSet(directions.ja2ch)) + int(parser.isSet(directions.ch2ja)) +
-                       int(parser.isSet(directions.automatic));
-    if (chosen != 1) {
-        return usageError(chosen == 0
+    const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
+                                int(parser.isSet(directions.ch2ja)) +
+                                int(parser.isSet(directions.automatic));
+    if (directionsGiven != 1) {
+        return usageError(directionsGiven == 0
                               ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
                               : QStringLiteral("Choose one direction only."));
     }
-    const ServiceChainOrError services = ChosenServices(parser, serviceOption);
-    if (!services.chain) {
-        return usageError(services.error);
+    const ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
+    if (!chosen.settingsProblem.isEmpty()) {
+        WriteLine(errors, chosen.settingsProblem);
     }
-    const KeyedChain keyed = WithKeys(*services.chain);
+    if (!chosen.chain.chain) {
+        return usageError(chosen.chain.error);
+    }
+    const KeyedChain keyed = WithKeys(*chosen.chain.chain);
     if (!keyed.chain.chain) {
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
@@ -322,11 +284,19 @@ std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {
     QCommandLineParser parser;
     const QCommandLineOption serviceOption = ServiceOption();
     const QCommandLineOption selection = SelectionOption();
-    parser.addOptions({serviceOption, selection});
+    const QCommandLineOption services = ServicesOption();
+    parser.addOptions({serviceOption, selection, services});
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         return std::nullopt;
     }
-    return WindowRun{ChosenServices(parser, serviceOption), parser.isSet(selection)};
+    const WindowRequest request = parser.isSet(selection)  ? WindowRequest::TranslateSelection
+                                  : parser.isSet(services) ? WindowRequest::ChooseServices
+                                                           : WindowRequest::Show;
+    if (parser.isSet(selection) && parser.isSet(services)) {
+        return std::nullopt;
+    }
+    ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
+    return WindowRun{std::move(chosen.chain), request, std::move(chosen.settingsProblem)};
 }
 
 bool MayHoldQtOptions(const QStringList &arguments) {

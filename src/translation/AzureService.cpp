@@ -18,7 +18,7 @@ HttpRequest Request(const RequestParts &parts) {
     }
     QList<QByteArray> headers{"Ocp-Apim-Subscription-Key: " +
                               parts.key.section(u':', 0, 0).toLatin1()};
-    if (const QString region = parts.key.section(u':', 1); !region.isEmpty()) {
+    if (const QString region = RegionOf(parts, kAzureService.key); !region.isEmpty()) {
         headers.append("Ocp-Apim-Subscription-Region: " + region.toLatin1());
     }
     return JsonRequest(
@@ -76,12 +76,13 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kAzureService = {
     .name = u"azure",
+    .displayName = u"Azure",
     .summary = u"Microsoft's Azure AI Translator with your key; the text goes to Microsoft.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,
     .batch = {.maxTexts = 1'000, .maxSize = 50'000, .cost = Utf16Cost},
-    .key = {.shape = u"KEY or KEY:REGION", .minParts = 1, .maxParts = 2},
+    .key = {.shape = u"KEY or KEY:REGION", .minParts = 1, .maxParts = 2, .takesRegion = true},
     .helpPage = HelpPage,
 };
 

@@ -68,6 +68,7 @@ constexpr Endpoint kEndpoints[] = {
 // The lines of q, joined by line breaks, are at most 6,000 bytes of UTF-8.
 const Service kBaiduService = {
     .name = u"baidu",
+    .displayName = u"百度翻译",
     .summary = u"Baidu Translate's API with your key; the text goes to Baidu.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,

@@ -50,6 +50,7 @@ constexpr Endpoint kEndpoints[] = {
 // The documentation gives no bound; these are as modest as the others'.
 const Service kCaiyunService = {
     .name = u"caiyun",
+    .displayName = u"彩云小译",
     .summary = u"Caiyun's LingoCloud translation API with your token; the text goes to Caiyun.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,

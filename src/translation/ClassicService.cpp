@@ -41,6 +41,7 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kClassicService = {
     .name = u"classic",
+    .displayName = u"Excite",
     .summary = u"the first translation page's protocol, at " QUORVANE_SERVICE_ROOT u".",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
@@ -48,6 +49,7 @@ const Service kClassicService = {
     .batch = {},
     .key = {},
     .helpPage = HelpPage,
+    .asksRoot = true,
 };
 
 QString ServiceRoot() {

@@ -59,6 +59,7 @@ constexpr Endpoint kEndpoints[] = {
 // A request carries up to 50 texts and 128 KiB of body; the envelope takes less than 100 bytes.
 const Service kDeepLService = {
     .name = u"deepl",
+    .displayName = u"DeepL",
     .summary = u"DeepL's API with your key; the text goes to DeepL.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,

@@ -103,6 +103,7 @@ QString HelpPage(const ServiceChoice &choice) {
 
 const Service kGoogleService = {
     .name = u"google",
+    .displayName = u"Google",
     .summary = u"Google Translate's JSON endpoints, then its page; the text goes to Google.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 8'000,

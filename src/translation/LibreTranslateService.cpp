@@ -43,6 +43,7 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kLibreTranslateService = {
     .name = u"libretranslate",
+    .displayName = u"LibreTranslate",
     .summary = u"a LibreTranslate server, at http://127.0.0.1:5000 unless given a root.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
@@ -50,6 +51,7 @@ const Service kLibreTranslateService = {
     .batch = {},
     .key = {.shape = u"KEY", .required = false},
     .helpPage = HelpPage,
+    .asksRoot = true,
 };
 
 }  // namespace quorvane

@@ -146,6 +146,7 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kLlmService = {
     .name = u"llm",
+    .displayName = u"语言模型",
     .summary =
         u"a language model behind an OpenAI-compatible server, by default Ollama at "
         u"http://127.0.0.1:11434/v1; the text goes to that server.",
@@ -158,6 +159,7 @@ const Service kLlmService = {
     .arrivedText = ArrivedText,
     .noDataHint = u"is the local server running? Start it with: ollama serve",
     .rootTakesPath = true,
+    .asksRoot = true,
     .defaultModel = u"qwen2.5:7b",
     .longestExchange = std::chrono::minutes(5),
 };

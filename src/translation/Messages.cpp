@@ -13,7 +13,8 @@ QString FailureMessage(const QString &serviceRoot) {
 
 QString RefusalMessage(const QString &reason, MessageReader reader) {
     const QString because = reason.isEmpty() ? QString() : u"（"_s + reason + u"）"_s;
-    const QString choose = reader == MessageReader::Terminal ? u"用 --service 选择"_s : u"选择"_s;
+    const QString choose =
+        reader == MessageReader::Terminal ? u"用 --service 选择"_s : u"点“服务”选择"_s;
     return u"翻译服务暂时拒绝了请求"_s + because + u"。请稍后再试，或者"_s + choose +
            u"其他翻译服务。"_s;
 }
@@ -22,12 +23,12 @@ QString KeyRefusedMessage(const QString &service, const QString &reason, Message
     const QString because = reason.isEmpty() ? QString() : u"（"_s + reason + u"）"_s;
     const QString store = reader == MessageReader::Terminal
                               ? u"用 quorvane --store-key %1 保存正确的密钥"_s.arg(service)
-                              : u"检查密钥"_s;
+                              : u"点“服务”检查密钥"_s;
     return u"翻译服务 %1 拒绝了密钥"_s.arg(service) + because + u"。请"_s + store +
            u"，或者选择其他翻译服务。"_s;
 }
 
-QString NoKeyMessage(const ServiceChain &chain) {
+QString NoKeyMessage(const ServiceChain &chain, MessageReader reader) {
     QStringList names;
     QStringList keys;
     for (const ServiceChoice &choice : chain) {
@@ -38,8 +39,11 @@ QString NoKeyMessage(const ServiceChain &chain) {
                 choice.service->name, choice.service->key.shape, KeyVariable(*choice.service)));
         }
     }
-    return u"翻译服务需要您自己的密钥：%1。请用环境变量给出密钥，或者用 quorvane --store-key "
-           u"NAME 从标准输入读入密钥并保存到桌面的密钥环。"_s.arg(keys.join(u"、"_s));
+    const QString give = reader == MessageReader::Terminal
+                             ? u"请用环境变量给出密钥，或者用 quorvane --store-key NAME "
+                               u"从标准输入读入密钥并保存到桌面的密钥环。"_s
+                             : u"请点“服务”输入密钥，它保存在桌面的密钥环中。"_s;
+    return u"翻译服务需要您自己的密钥：%1。"_s.arg(keys.join(u"、"_s)) + give;
 }
 
 QString RefusalStatus() {

@@ -16,7 +16,7 @@ QString RefusalMessage(const QString &reason, MessageReader reader);
 QString KeyRefusedMessage(const QString &service, const QString &reason, MessageReader reader);
 // The message shown when no service of the chain has the key it needs: which keys, and how to
 // give them.
-QString NoKeyMessage(const ServiceChain &chain);
+QString NoKeyMessage(const ServiceChain &chain, MessageReader reader);
 // The status lines after a refusal, a refused key, and a chain without keys.
 QString RefusalStatus();
 QString KeyRefusedStatus();

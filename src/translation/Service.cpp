@@ -6,6 +6,14 @@
 
 namespace quorvane {
 
+QString RegionOf(const RequestParts &parts, const KeyForm &form) {
+    const QStringList key = parts.key.split(u':');
+    if (key.size() == form.maxParts && form.maxParts > form.minParts) {
+        return key.back();
+    }
+    return parts.region.isEmpty() ? form.defaultRegion.toString() : parts.region;
+}
+
 HttpRequest JsonRequest(const QString &url, const QJsonValue &json, QList<QByteArray> headers) {
     const QJsonDocument document =
         json.isArray() ? QJsonDocument(json.toArray()) : QJsonDocument(json.toObject());

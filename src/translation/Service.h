@@ -20,8 +20,9 @@ struct RequestParts {
     QString root;       // the endpoint's own, or the one the choice gives
     QStringList texts;  // one or more pieces, as many as the service's batch rule allows
     TranslateDirection direction;
-    QString key;    // the user's key for the service; "" when none was given
-    QString model;  // the model that writes the translation, for a service of models
+    QString key;     // the user's key for the service; "" when none was given
+    QString model;   // the model that writes the translation, for a service of models
+    QString region;  // where the user's account lives, when the key does not say; "" for none
 
     const QString &text() const { return texts.front(); }  // a service of one piece a request
 };
@@ -60,6 +61,10 @@ struct KeyForm {
     qsizetype minParts = 1;
     qsizetype maxParts = 1;
     bool required = true;
+    // Its last part, when given, is a region; without it, the user may name one apart, else the
+    // default applies.
+    bool takesRegion = false;
+    QStringView defaultRegion = {};
 };
 
 // How far a body that is still arriving has been read, and what it said so far.
@@ -74,7 +79,8 @@ struct StreamRead {
 // gives a translation.
 struct Service {
     QStringView name;
-    QStringView summary;  // what it is and where the text goes, in a line
+    QStringView displayName;  // as the window names it
+    QStringView summary;      // what it is and where the text goes, in a line
     std::span<const Endpoint> endpoints;
     // The longest address of one request, in bytes; 0 for no bound.
     qsizetype maxAddressBytes;
@@ -90,6 +96,7 @@ struct Service {
     // Said after no data from the service at its own root; "" for nothing.
     QStringView noDataHint = {};
     bool rootTakesPath = false;  // a root may carry a path: "http://127.0.0.1:11434/v1"
+    bool asksRoot = false;       // the user names the server: a root of their own is asked for
     QStringView defaultModel = {};
     // How long one exchange may take, when longer than the exchange's own bound: a model writes
     // for a while.
@@ -107,6 +114,10 @@ std::optional<QStringList> OneTranslation(const HttpAnswer &answer) {
     std::optional<QString> translation = Read(answer);
     return translation ? std::optional(QStringList{*std::move(translation)}) : std::nullopt;
 }
+
+// The region of a request: the key's last part where the key names one, else the one the user
+// gave apart, else the service's default.
+QString RegionOf(const RequestParts &parts, const KeyForm &form);
 
 // A POST of `json`, compact, with the further header lines.
 HttpRequest JsonRequest(const QString &url, const QJsonValue &json, QList<QByteArray> headers = {});

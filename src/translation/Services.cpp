@@ -82,7 +82,7 @@ QString ServiceChoice::HelpPage() const {
 HttpRequest ServiceChoice::RequestOf(const Endpoint &endpoint, const QStringList &texts,
                                      TranslateDirection direction) const {
     return endpoint.request({RootOf(endpoint), texts, direction, key,
-                             model.isEmpty() ? service->defaultModel.toString() : model});
+                             model.isEmpty() ? service->defaultModel.toString() : model, region});
 }
 
 QString ServiceNames() {
@@ -106,13 +106,17 @@ ServiceChainOrError ParseServiceChain(const QString &value) {
     return {chain, {}};
 }
 
-ServiceChainOrError ChooseService(const std::optional<QString> &option,
-                                  const QString &environment) {
+ServiceChainOrError ChooseService(const std::optional<QString> &option, const QString &environment,
+                                  const QString &saved) {
     if (option) {
         return ParseServiceChain(*option);
     }
-    return ParseServiceChain(environment.isEmpty() ? QStringLiteral(QUORVANE_DEFAULT_SERVICE)
-                                                   : environment);
+    for (const QString &chosen : {environment, saved}) {
+        if (!chosen.isEmpty()) {
+            return ParseServiceChain(chosen);
+        }
+    }
+    return ParseServiceChain(QStringLiteral(QUORVANE_DEFAULT_SERVICE));
 }
 
 QString KeyVariable(const Service &service) {
@@ -134,6 +138,16 @@ QString KeyProblem(const Service &service, const QString &key) {
                u"without spaces."_s.arg(name, form.shape);
     }
     return {};
+}
+
+QString RegionProblem(const Service &service, const QString &region) {
+    static const QRegularExpression form(uR"(^[A-Za-z0-9-]{1,64}$)"_s);
+    if (!service.key.takesRegion) {
+        return u"The service %1 takes no region."_s.arg(service.name);
+    }
+    return form.match(region).hasMatch()
+               ? QString()
+               : u"A region is letters, digits and '-', as ap-guangzhou or westeurope."_s;
 }
 
 QString KeyTransportProblem(const ServiceChoice &choice) {

@@ -18,7 +18,8 @@ struct ServiceChoice {
     const Service *service = nullptr;
     QString root;
     QString key{};
-    QString model{};  // for a service of models; "" for its default
+    QString model{};   // for a service of models; "" for its default
+    QString region{};  // for a service whose accounts live in regions; "" for the key's or none
 
     QString RootOf(const Endpoint &endpoint) const;
     QString FirstRoot() const;  // the first endpoint's: where the text goes first
@@ -38,8 +39,9 @@ struct ServiceChainOrError {
 // "NAME" or "NAME=ROOT", several joined by ','.
 ServiceChainOrError ParseServiceChain(const QString &value);
 // The option's value if given, else the environment's value (QUORVANE_SERVICE) if not empty,
-// else the build's default.
-ServiceChainOrError ChooseService(const std::optional<QString> &option, const QString &environment);
+// else the user's saved chain if not empty, else the build's default.
+ServiceChainOrError ChooseService(const std::optional<QString> &option, const QString &environment,
+                                  const QString &saved = {});
 // The services' names, joined by ", ".
 QString ServiceNames();
 
@@ -48,6 +50,8 @@ QString ServiceNames();
 QString KeyVariable(const Service &service);
 // Why `key` cannot be the key of `service`, never quoting the key; "" when it can.
 QString KeyProblem(const Service &service, const QString &key);
+// Why `region` cannot be a region of `service`; "" when it can.
+QString RegionProblem(const Service &service, const QString &region);
 // Why the choice may not carry its key to its root: a key goes over https:// only, except to
 // this machine; "" when it may.
 QString KeyTransportProblem(const ServiceChoice &choice);

@@ -52,7 +52,7 @@ QByteArray Authorization(const QString &secretId, const QString &secretKey, cons
 HttpRequest Request(const RequestParts &parts) {
     const bool fromJapanese = parts.direction == TranslateDirection::Ja2Ch;
     const QStringList key = parts.key.split(u':');
-    const QString region = key.value(2, u"ap-guangzhou"_s);
+    const QString region = RegionOf(parts, kTencentService.key);
     const QJsonObject json{{u"SourceText"_s, parts.text()},
                            {u"Source"_s, fromJapanese ? u"ja"_s : u"zh"_s},
                            {u"Target"_s, fromJapanese ? u"zh"_s : u"ja"_s},
@@ -112,6 +112,7 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kTencentService = {
     .name = u"tencent",
+    .displayName = u"腾讯翻译",
     .summary = u"Tencent Cloud's machine translation with your key; the text goes to Tencent.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
@@ -119,7 +120,9 @@ const Service kTencentService = {
     .batch = {.maxTexts = 1, .maxSize = 2'000, .cost = Utf16Cost},
     .key = {.shape = u"SECRETID:SECRETKEY or SECRETID:SECRETKEY:REGION",
             .minParts = 2,
-            .maxParts = 3},
+            .maxParts = 3,
+            .takesRegion = true,
+            .defaultRegion = u"ap-guangzhou"},
     .helpPage = HelpPage,
 };
 

@@ -51,12 +51,15 @@ void TranslateCommand::FlashInput() {
 
 void TranslateCommand::Translate(TranslateDirection direction) {
     TimeCountAtFirstUse().Mark();
+    mView.setAnsweringService({}, {});
     mView.setStatusText(kBusyStatus);
     QCoreApplication::processEvents();
     if (mAbandoned) {
         return;
     }
-    std::optional<TranslateResult> fetched = FetchWhileDispatching(mView.inputText(), direction);
+    const ServiceChain chain = mChain;
+    std::optional<TranslateResult> fetched =
+        FetchWhileDispatching(mView.inputText(), direction, chain);
     if (!fetched || mAbandoned) {
         return;
     }
@@ -64,11 +67,11 @@ void TranslateCommand::Translate(TranslateDirection direction) {
     mPageHtml = std::move(result.page);
     switch (result.outcome) {
         case TranslateOutcome::NoData:
-            mView.showFailureMessage(FailureMessage(mChain.front().FirstRoot()));
+            mView.showFailureMessage(FailureMessage(chain.front().FirstRoot()));
             return;
         case TranslateOutcome::NoKey:
             mView.setStatusText(NoKeyStatus());
-            mView.showFailureMessage(NoKeyMessage(mChain));
+            mView.showFailureMessage(NoKeyMessage(chain, MessageReader::Window));
             return;
         case TranslateOutcome::KeyRefused:
             mView.setStatusText(KeyRefusedStatus());
@@ -88,6 +91,9 @@ void TranslateCommand::Translate(TranslateDirection direction) {
             break;
     }
     mView.setOutputText(*result.translation);
+    const Service *answered = ServiceNamed(result.service);
+    mView.setAnsweringService(answered ? answered->displayName.toString() : QString(),
+                              result.fallbacks);
     mSeconds = ElapsedSecondsText(TimeCountAtFirstUse().TimeCount());
     mView.setStatusText(QStringLiteral("总计耗时: ") + mSeconds + QStringLiteral("秒"));
 }
@@ -97,15 +103,16 @@ void TranslateCommand::Translate(TranslateDirection direction) {
 // raised again here, on the window's thread. When the wait ends before the exchange (the window
 // has gone, or the application is quitting), the exchange is cancelled and left to its thread,
 // which owns what it uses; there is no result then.
-std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(
-    const QString &text, TranslateDirection direction) {
+std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(const QString &text,
+                                                                       TranslateDirection direction,
+                                                                       const ServiceChain &chain) {
     const auto exchange = std::make_shared<Exchange>();
     if (!mConnections) {
         mConnections = std::make_shared<ConnectionCache>();
     }
     // A service that writes its answer over seconds shows it as it arrives; the others show it
     // once, whole.
-    const bool streams = std::any_of(mChain.cbegin(), mChain.cend(), [](const ServiceChoice &c) {
+    const bool streams = std::any_of(chain.cbegin(), chain.cend(), [](const ServiceChoice &c) {
         return c.service->arrivedText != nullptr;
     });
     TextSink arrived = [this, exchange](const QString &piece) {
@@ -121,7 +128,7 @@ std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(
     if (!streams) {
         arrived = nullptr;
     }
-    std::unique_ptr<QThread> worker(QThread::create([exchange, text, direction, chain = mChain,
+    std::unique_ptr<QThread> worker(QThread::create([exchange, text, direction, chain,
                                                      connections = mConnections, rests = mRests,
                                                      limits = mSettings.limits, arrived] {
         try {

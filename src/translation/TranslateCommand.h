@@ -25,6 +25,9 @@ public:
     virtual void setInputHighlighted(bool highlighted) = 0;
     virtual void setStatusText(const QString &text) = 0;
     virtual void setOutputText(const QString &text) = 0;
+    // The service that gave the translation shown, as the window names it ("" for none), and why
+    // the services before it in the chain did not.
+    virtual void setAnsweringService(const QString &service, const QStringList &fallbacks) = 0;
     // A modal warning box; returns when the user has closed it.
     virtual void showFailureMessage(const QString &text) = 0;
 
@@ -53,6 +56,9 @@ public:
     // its flash).
     void Run(TranslateDirection direction);
     bool isRunning() const { return mRunning; }
+    // The services of the runs that start from now on.
+    void SetChain(ServiceChain chain) { mChain = std::move(chain); }
+    const ServiceChain &chain() const { return mChain; }
     // The window has gone: an exchange in progress is abandoned at once, a run in progress stops
     // without touching the view again when it resumes, and no later run starts.
     void Abandon();
@@ -69,7 +75,8 @@ private:
     void FlashInput();
     void Translate(TranslateDirection direction);
     std::optional<TranslateResult> FetchWhileDispatching(const QString &text,
-                                                         TranslateDirection direction);
+                                                         TranslateDirection direction,
+                                                         const ServiceChain &chain);
     clsTimeCount &TimeCountAtFirstUse();
     clsWaitableTimer &WaitTimerAtFirstUse();
 

@@ -172,6 +172,16 @@ public:
         return accounts;
     }
 
+    QStringList Fallbacks() const {
+        QStringList fallbacks;
+        for (qsizetype s = 0; s < mChain.size(); ++s) {
+            if (!mReasons[s].isEmpty()) {
+                fallbacks.append(mChain[s].service->name.toString() + u": "_s + mReasons[s]);
+            }
+        }
+        return fallbacks;
+    }
+
 private:
     bool Cancelled() const { return mContext.cancellation && mContext.cancellation->IsCancelled(); }
 
@@ -368,6 +378,7 @@ TranslateResult TranslateText(const QString &text, TranslateDirection direction,
     ChainTranslation press(chain, direction, shared, rests ? *rests : ownRests.emplace(), sink);
     TranslateResult result = press.From(text, 0);
     result.accounts = press.Accounts();
+    result.fallbacks = press.Fallbacks();
     return result;
 }
 

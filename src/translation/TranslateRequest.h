@@ -33,6 +33,8 @@ struct TranslateResult {
     // One line for each service of the chain that had a part in it: "NAME: answered", or
     // "NAME: " and why it gave no translation.
     QStringList accounts{};
+    // "NAME: " and why, for each service of the chain that did not translate all it was given.
+    QStringList fallbacks{};
 };
 
 // The endpoints that refused, each resting for a while before it is asked again. Kept in memory

@@ -71,6 +71,7 @@ constexpr Endpoint kEndpoints[] = {
 
 const Service kYoudaoService = {
     .name = u"youdao",
+    .displayName = u"有道翻译",
     .summary = u"Youdao's translation API with your key; the text goes to Youdao.",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,

@@ -1,11 +1,20 @@
 #include "ui/StatusLine.h"
 
 #include <QAccessible>
+#include <QLabel>
 
 namespace quorvane {
 
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kServicePadding = 6;
+
+}  // namespace
+
 StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground, QWidget *parent)
-    : QTextEdit(parent) {
+    : QTextEdit(parent), mService(new QLabel(this)) {
     setObjectName(name);
     setGeometry(geometry);
     setAcceptRichText(false);
@@ -18,13 +27,45 @@ StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground
     document()->setDocumentMargin(1);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ground);
+    colours.setColor(QPalette::Window, ground);
     setPalette(colours);
-    setAccessibleDescription(QStringLiteral("状态"));
+    setAccessibleDescription(u"状态"_s);
+
+    mService->setObjectName(u"lblService"_s);
+    mService->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mService->setAutoFillBackground(true);
+    mService->hide();
 }
 
 // The name's change is what tells a screen reader to speak the line.
 void StatusLine::setLine(const QString &text) {
     setPlainText(text);
+    Announce();
+}
+
+// The service takes the line's right end, and the line's text keeps to the rest.
+void StatusLine::setService(const QString &service, const QString &fallback) {
+    mService->setText(service);
+    mService->setToolTip(fallback);
+    const int width = service.isEmpty()
+                          ? 0
+                          : mService->fontMetrics().horizontalAdvance(service) + kServicePadding;
+    mService->setGeometry(this->width() - width, 0, width, height());
+    mService->setVisible(!service.isEmpty());
+    setViewportMargins(0, 0, width, 0);
+    setAccessibleDescription(fallback.isEmpty() ? u"状态"_s : u"状态。"_s + fallback);
+    Announce();
+}
+
+QString StatusLine::service() const {
+    return mService->text();
+}
+
+QString StatusLine::spokenLine() const {
+    return service().isEmpty() ? toPlainText() : u"%1（%2）"_s.arg(toPlainText(), service());
+}
+
+void StatusLine::Announce() {
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

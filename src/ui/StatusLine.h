@@ -2,10 +2,13 @@
 
 #include <QTextEdit>
 
+class QLabel;
+
 namespace quorvane {
 
-// The one-line status box: read-only plain text on its own ground. To a screen reader it is a
-// status bar whose name is its line, and every new line is announced.
+// The one-line status box: read-only plain text on its own ground, and at its right end the
+// service that gave the translation shown. To a screen reader it is a status bar whose name is
+// its line and that service, and every new line is announced.
 class StatusLine : public QTextEdit {
     Q_OBJECT
 
@@ -13,6 +16,17 @@ public:
     StatusLine(const QString &name, QRect geometry, const QColor &ground, QWidget *parent);
 
     void setLine(const QString &text);
+    // `service` as the window names it, "" for none; `fallback`, why the services before it in
+    // the chain gave no translation, is its tooltip.
+    void setService(const QString &service, const QString &fallback);
+    QString service() const;
+    // What a screen reader says of the line.
+    QString spokenLine() const;
+
+private:
+    void Announce();
+
+    QLabel *mService;
 };
 
 }  // namespace quorvane

@@ -39,7 +39,7 @@ public:
     }
     QString text(QAccessible::Text kind) const override {
         return kind == QAccessible::Name || kind == QAccessible::Value
-                   ? line()
+                   ? static_cast<StatusLine *>(widget())->spokenLine()
                    : QAccessibleWidget::text(kind);
     }
     QAccessible::State state() const override {

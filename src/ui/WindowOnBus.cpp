@@ -40,9 +40,11 @@ WindowOnBus::Claim WindowOnBus::ClaimName() {
 }
 
 // The bus is not to start a window for the call: the caller does that itself.
-bool WindowOnBus::AskRunningWindow(bool translateSelection) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kName, kPath, kName, translateSelection ? u"TranslateSelection"_s : u"Show"_s);
+bool WindowOnBus::AskRunningWindow(WindowRequest request) {
+    const QString method = request == WindowRequest::TranslateSelection ? u"TranslateSelection"_s
+                           : request == WindowRequest::ChooseServices   ? u"ChooseServices"_s
+                                                                        : u"Show"_s;
+    QDBusMessage call = QDBusMessage::createMethodCall(kName, kPath, kName, method);
     call.setAutoStartService(false);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs).type() ==
            QDBusMessage::ReplyMessage;
@@ -70,6 +72,11 @@ void WindowOnBus::Show() {
         &mWindow, [this] { mWindow.ShowActivated(); }, Qt::QueuedConnection);
 }
 
+void WindowOnBus::ChooseServices() {
+    QMetaObject::invokeMethod(
+        &mWindow, [this] { mWindow.ChooseServices(); }, Qt::QueuedConnection);
+}
+
 void WindowOnBus::RefuseAction(const QString &name) {
     sendErrorReply(QDBusError::InvalidArgs, u"No action '%1'."_s.arg(name));
 }
@@ -89,6 +96,10 @@ void QuorvaneAdaptor::Show() {
     mWindow->Show();
 }
 
+void QuorvaneAdaptor::ChooseServices() {
+    mWindow->ChooseServices();
+}
+
 ApplicationAdaptor::ApplicationAdaptor(WindowOnBus *window)
     : QDBusAbstractAdaptor(window), mWindow(window) {}
 
@@ -104,6 +115,8 @@ void ApplicationAdaptor::ActivateAction(const QString &name, const QVariantList 
                                         const QVariantMap &) {
     if (name == u"translate-selection"_s) {
         mWindow->TranslateSelection();
+    } else if (name == u"services"_s) {
+        mWindow->ChooseServices();
     } else {
         mWindow->RefuseAction(name);
     }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "common/WindowRequest.h"
+
 namespace quorvane {
 
 class frmMain;
@@ -25,13 +27,14 @@ public:
 
     // Takes the name and serves the window under it.
     Claim ClaimName();
-    // Asks the window that holds the name to show itself, or to translate the selection; false
-    // when there is none, or it does not answer.
-    static bool AskRunningWindow(bool translateSelection);
+    // Asks the window that holds the name for `request`; false when there is none, or it does not
+    // answer.
+    static bool AskRunningWindow(WindowRequest request);
 
     void Translate(const QString &text);
     void TranslateSelection();
     void Show();
+    void ChooseServices();
     void RefuseAction(const QString &name);
 
 private:
@@ -51,6 +54,8 @@ public slots:
     void Translate(const QString &text);
     void TranslateSelection();
     void Show();
+    // Opens the services dialog.
+    void ChooseServices();
 
 private:
     WindowOnBus *mWindow;
@@ -68,7 +73,7 @@ public slots:
     void Activate(const QVariantMap &platformData);
     // Quorvane opens no files: the window only shows itself.
     void Open(const QStringList &uris, const QVariantMap &platformData);
-    // "translate-selection"; other actions are unknown.
+    // "translate-selection" and "services"; other actions are unknown.
     void ActivateAction(const QString &name, const QVariantList &parameter,
                         const QVariantMap &platformData);
 

@@ -19,6 +19,7 @@
 #include "ui/MakerInfo.h"
 #include "ui/PictureButtonLooks.h"
 #include "ui/RuntimeErrorBox.h"
+#include "ui/ServicesDialog.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowFont.h"
@@ -26,6 +27,8 @@
 namespace quorvane {
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 constexpr QSize kClientSize(800, 576);
 const QColor kStatusGround(184, 219, 250);
@@ -94,6 +97,13 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      u"关闭",
      u"关闭窗口并退出程序",
      &frmMain::imgClose_Click},
+    {&frmMain::imgServices,
+     u"imgServices",
+     {579, 2, 33, 17},
+     QAccessible::PushButton,
+     u"翻译服务",
+     u"选择和设置翻译服务",
+     &frmMain::imgServices_Click},
     {&frmMain::Image5,
      u"Image5",
      {616, 2, 33, 17},
@@ -119,7 +129,6 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
 
 frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *parent)
     : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint),
-      mChain(chain),
       mTranslate(*this, chain, std::move(settings)) {
     InstallWindowAccessibility();
     setObjectName(QStringLiteral("frmMain"));
@@ -298,7 +307,40 @@ void frmMain::Translate(TranslateDirection direction) {
 }
 
 void frmMain::Image5_Click() {
-    QDesktopServices::openUrl(QUrl(mChain.front().HelpPage()));
+    QDesktopServices::openUrl(QUrl(mTranslate.chain().front().HelpPage()));
+}
+
+void frmMain::imgServices_Click() {
+    ChooseServices();
+}
+
+void frmMain::ChooseServices() {
+    ShowActivated();
+    if (mServicesDialog) {
+        mServicesDialog->raise();
+        mServicesDialog->activateWindow();
+        return;
+    }
+    auto *dialog = new ServicesDialog(mTranslate.chain(), ReadSavedServices().saved, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { UseServices(dialog->chosen()); });
+    mServicesDialog = dialog;
+    dialog->open();
+}
+
+// The chain that the dialog kept, with its keys as a start reads them.
+void frmMain::UseServices(const SavedServices &saved) {
+    const std::optional<ServiceChain> chain = ChainOf(saved);
+    const KeyedChain keyed = WithKeys(chain.value_or(mTranslate.chain()));
+    if (!keyed.chain.chain) {
+        showFailureMessage(keyed.chain.error);
+        return;
+    }
+    mTranslate.SetChain(*keyed.chain.chain);
+}
+
+void frmMain::ReportSettingsProblem(const QString &problem) {
+    rtbMsg->setLine(u"错误:"_s + problem);
 }
 
 void frmMain::Image6_Click() {
@@ -328,6 +370,10 @@ void frmMain::setStatusText(const QString &text) {
 
 void frmMain::setOutputText(const QString &text) {
     txtDown->setPlainText(text);
+}
+
+void frmMain::setAnsweringService(const QString &service, const QStringList &fallbacks) {
+    rtbMsg->setService(service, fallbacks.join(u'\n'));
 }
 
 void frmMain::showFailureMessage(const QString &text) {

@@ -3,13 +3,16 @@
 #include <QAccessible>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <optional>
 
+#include "config/Configuration.h"
 #include "translation/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
 #include "ui/WindowAccessibility.h"
 
 class QCheckBox;
+class QDialog;
 class QTextEdit;
 
 namespace quorvane {
@@ -37,6 +40,11 @@ public:
     void TranslateGivenText(const QString &text);
     // The same with the primary selection where the platform has one, else the clipboard.
     void TranslateSelection();
+    // Shows the window and the services dialog over it; the chain that the dialog keeps serves
+    // the translations from then on.
+    void ChooseServices();
+    // Says once in the status line what the settings file had that was passed over.
+    void ReportSettingsProblem(const QString &problem);
 
     // A picture button has shown its hover look since the last window-wide reset.
     bool hovering() const;
@@ -77,6 +85,8 @@ private:
     void Image5_Click();
     void Image6_Click();
     void Image7_Click();
+    void imgServices_Click();
+    void UseServices(const SavedServices &saved);
     void Translate(TranslateDirection direction);
 
     // TranslateCommandView
@@ -84,6 +94,7 @@ private:
     void setInputHighlighted(bool highlighted) override;
     void setStatusText(const QString &text) override;
     void setOutputText(const QString &text) override;
+    void setAnsweringService(const QString &service, const QStringList &fallbacks) override;
     void showFailureMessage(const QString &text) override;
 
     QPixmap mBackground;
@@ -98,10 +109,11 @@ private:
     ImageControl *Image5 = nullptr;
     ImageControl *Image6 = nullptr;
     ImageControl *Image7 = nullptr;
+    ImageControl *imgServices = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
-    ServiceChain mChain;
     TranslateCommand mTranslate;
+    QPointer<QDialog> mServicesDialog;
     std::optional<QPoint> mManualDragOffset;
 };
 

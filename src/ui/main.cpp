@@ -84,7 +84,7 @@ int main(int argc, char **argv) {
     // One window a session: a later start hands its request to the window that runs, also to one
     // that took the name while this one was starting.
     using quorvane::WindowOnBus;
-    if (WindowOnBus::AskRunningWindow(run->translateSelection)) {
+    if (WindowOnBus::AskRunningWindow(run->request)) {
         return 0;
     }
     // Keys only for a window of its own: a hand-over asks no Secret Service.
@@ -96,13 +96,24 @@ int main(int argc, char **argv) {
     quorvane::frmMain window(*keyed.chain.chain);
     WindowOnBus onBus(window);
     if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
-        WindowOnBus::AskRunningWindow(run->translateSelection)) {
+        WindowOnBus::AskRunningWindow(run->request)) {
         return 0;
     }
     window.show();
-    if (run->translateSelection) {
+    if (!run->settingsProblem.isEmpty()) {
+        window.ReportSettingsProblem(run->settingsProblem);
+    }
+    if (run->request != quorvane::WindowRequest::Show) {
         QMetaObject::invokeMethod(
-            &window, [&window] { window.TranslateSelection(); }, Qt::QueuedConnection);
+            &window,
+            [&window, request = run->request] {
+                if (request == quorvane::WindowRequest::TranslateSelection) {
+                    window.TranslateSelection();
+                } else {
+                    window.ChooseServices();
+                }
+            },
+            Qt::QueuedConnection);
     }
     return app.exec();
 }

@@ -12,6 +12,7 @@ PICTURES = {
     "最小化": "push button",
     "关闭": "push button",
     "关于": "push button",
+    "翻译服务": "push button",
     "帮助": "link",
     "主页": "link",
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quorvane {
+
+// What a start of the program asks of the session's one window.
+enum class WindowRequest { Show, TranslateSelection, ChooseServices };
+
+}  // namespace quorvane

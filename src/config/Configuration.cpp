@@ -1,0 +1,194 @@
+#include "config/Configuration.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "common/ExitStatus.h"
+#include "keys/SecretKeys.h"
+
+namespace quorvane {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kChainKey = u"translation/services"_s;
+
+// The fields of one service, each checked as --service and the services check theirs.
+ServiceFields ReadFields(const QSettings &settings, const Service &service, QStringList &problems) {
+    const QString name = service.name.toString();
+    ServiceFields fields{settings.value(name + u"/root"_s).toString(),
+                         settings.value(name + u"/region"_s).toString(),
+                         settings.value(name + u"/model"_s).toString()};
+    const auto passOver = [&](QString &field, const QString &key) {
+        problems.append(u"配置文件中 [%1] 的 %2 无效，已忽略"_s.arg(name, key));
+        field.clear();
+    };
+    if (!fields.root.isEmpty() && !ParseServiceChain(name + u'=' + fields.root).chain) {
+        passOver(fields.root, u"root"_s);
+    }
+    if (!fields.region.isEmpty() && !RegionProblem(service, fields.region).isEmpty()) {
+        passOver(fields.region, u"region"_s);
+    }
+    return fields;
+}
+
+}  // namespace
+
+QString SettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           u"/quorvane/quorvane.conf"_s;
+}
+
+SavedServicesRead ReadSavedServices() {
+    const QString path = SettingsPath();
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        return {};
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    if (!file.isFile() || !file.isReadable() || settings.status() != QSettings::NoError) {
+        return {{}, u"配置文件无法读取，已忽略：%1"_s.arg(path)};
+    }
+    SavedServicesRead read;
+    QStringList problems;
+    const QString chain = settings.value(kChainKey).toString();
+    for (const QString &name : chain.split(u',', Qt::SkipEmptyParts)) {
+        if (ServiceNamed(name.trimmed())) {
+            read.saved.chain.append(name.trimmed());
+        } else {
+            problems.append(u"配置文件中的翻译服务“%1”未知，已忽略"_s.arg(name.trimmed()));
+        }
+    }
+    for (const Service *service : Services()) {
+        const ServiceFields fields = ReadFields(settings, *service, problems);
+        if (!fields.isEmpty()) {
+            read.saved.fields.insert(service->name.toString(), fields);
+        }
+    }
+    read.problem = problems.join(u"；"_s);
+    return read;
+}
+
+QString WriteSavedServices(const SavedServices &saved) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(kChainKey, saved.chain.join(u','));
+    for (const Service *service : Services()) {
+        const QString name = service->name.toString();
+        const ServiceFields fields = saved.fields.value(name);
+        for (const auto &[key, value] :
+             {std::pair{u"root"_s, fields.root}, std::pair{u"region"_s, fields.region},
+              std::pair{u"model"_s, fields.model}}) {
+            if (value.isEmpty()) {
+                settings.remove(name + u'/' + key);
+            } else {
+                settings.setValue(name + u'/' + key, value);
+            }
+        }
+    }
+    settings.sync();
+    return settings.status() == QSettings::NoError ? QString()
+                                                   : u"配置文件无法写入：%1"_s.arg(SettingsPath());
+}
+
+namespace {
+
+// Each choice takes the saved fields that it does not give itself.
+void WithSavedFields(ServiceChain &chain, const SavedServices &saved) {
+    for (ServiceChoice &choice : chain) {
+        const ServiceFields fields = saved.fields.value(choice.service->name.toString());
+        for (auto [own, savedField] :
+             {std::pair{&choice.root, fields.root}, std::pair{&choice.region, fields.region},
+              std::pair{&choice.model, fields.model}}) {
+            if (own->isEmpty()) {
+                *own = savedField;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ChosenChain ChosenServices(const std::optional<QString> &option) {
+    const SavedServicesRead read = ReadSavedServices();
+    ChosenChain chosen{ChooseService(option, qEnvironmentVariable("QUORVANE_SERVICE"),
+                                     read.saved.chain.join(u',')),
+                       read.problem};
+    if (chosen.chain.chain) {
+        WithSavedFields(*chosen.chain.chain, read.saved);
+    }
+    return chosen;
+}
+
+std::optional<ServiceChain> ChainOf(const SavedServices &saved) {
+    if (saved.chain.isEmpty()) {
+        return std::nullopt;
+    }
+    std::optional<ServiceChain> chain = ParseServiceChain(saved.chain.join(u',')).chain;
+    if (chain) {
+        WithSavedFields(*chain, saved);
+    }
+    return chain;
+}
+
+namespace {
+
+// The Secret Service of one chain's keys: asked whether it runs once, at its first key; the
+// first failure kept.
+struct KeyStore {
+    std::optional<bool> runs;
+    QString error;
+
+    QString KeyOf(const Service &service) {
+        if (!runs) {
+            runs = SecretServiceRuns();
+        }
+        if (!*runs) {
+            return {};
+        }
+        StoredKey stored = ReadStoredKey(service.name.toString());
+        if (error.isEmpty()) {
+            error = stored.error;
+        }
+        return stored.key.value_or(QString());
+    }
+};
+
+// The key of a service, from the first place that has one: its environment variable, the one
+// that LibreTranslate's key had before, or the Secret Service.
+QString KeyOf(const Service &service, KeyStore &store) {
+    QString key = qEnvironmentVariable(KeyVariable(service).toLatin1().constData());
+    if (key.isEmpty() && service.name == u"libretranslate") {
+        key = qEnvironmentVariable("QUORVANE_LIBRETRANSLATE_KEY");
+    }
+    return key.isEmpty() ? store.KeyOf(service) : key;
+}
+
+}  // namespace
+
+KeyedChain WithKeys(ServiceChain chain) {
+    KeyStore store;
+    for (ServiceChoice &choice : chain) {
+        if (const QString model = qEnvironmentVariable("QUORVANE_LLM_MODEL");
+            !choice.service->defaultModel.isEmpty() && !model.isEmpty()) {
+            choice.model = model;
+        }
+        if (choice.service->key.shape.isEmpty()) {
+            continue;
+        }
+        choice.key = KeyOf(*choice.service, store);
+        if (!choice.key.isEmpty()) {
+            if (const QString problem = KeyProblem(*choice.service, choice.key);
+                !problem.isEmpty()) {
+                return {{std::nullopt, problem}, ExitStatus::NoKey};
+            }
+        }
+        if (const QString problem = KeyTransportProblem(choice); !problem.isEmpty()) {
+            return {{std::nullopt, problem}, ExitStatus::Usage};
+        }
+    }
+    return {{std::move(chain), {}}, ExitStatus::Translated, store.error};
+}
+
+}  // namespace quorvane

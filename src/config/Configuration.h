@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "translation/Services.h"
+
+namespace quorvane {
+
+// What the user gave of a service besides its key, which is never kept here.
+struct ServiceFields {
+    QString root;
+    QString region;
+    QString model;
+
+    bool isEmpty() const { return root.isEmpty() && region.isEmpty() && model.isEmpty(); }
+};
+
+// The services chosen in the window, kept in $XDG_CONFIG_HOME/quorvane/quorvane.conf (Qt's INI
+// format): the chain's names in order, and each service's fields.
+struct SavedServices {
+    QStringList chain;
+    QMap<QString, ServiceFields> fields;  // by service name
+};
+
+QString SettingsPath();
+// What the file holds of known services, and why any of it was passed over: a file that cannot
+// be read, a service or a field that cannot be one ("" when none was).
+struct SavedServicesRead {
+    SavedServices saved;
+    QString problem;
+};
+SavedServicesRead ReadSavedServices();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteSavedServices(const SavedServices &saved);
+
+// The chain that --service's value gives, else QUORVANE_SERVICE, else the file, else the build's
+// default; each service with the file's fields where the choice gives none.
+struct ChosenChain {
+    ServiceChainOrError chain;
+    QString settingsProblem;  // as ReadSavedServices says it
+};
+ChosenChain ChosenServices(const std::optional<QString> &option);
+// The saved chain with its fields, or none when it names no service.
+std::optional<ServiceChain> ChainOf(const SavedServices &saved);
+
+// The chain with the key of each service that takes one, from its environment variable
+// (QUORVANE_KEY_NAME), else from the desktop's Secret Service, and the model of a service of
+// models from QUORVANE_LLM_MODEL, else its own. A key that cannot be one (78), or that would go
+// out over plain HTTP (64), is no chain.
+struct KeyedChain {
+    ServiceChainOrError chain;
+    int failureStatus;
+    QString keyStoreError{};  // why the Secret Service gave no key, if it failed
+};
+KeyedChain WithKeys(ServiceChain chain);
+
+}  // namespace quorvane

@@ -1,0 +1,400 @@
+#include "ui/ServicesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "keys/SecretKeys.h"
+#include "translation/TranslateCommand.h"
+#include "translation/TranslateRequest.h"
+
+namespace quorvane {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kNameRole = Qt::UserRole;
+const QString kSample = u"今日はいい天気ですね。"_s;
+
+QString Because(const QString &reason) {
+    return reason.isEmpty() ? QString() : u"：%1"_s.arg(reason);
+}
+
+// The outcome of a test in words, with the service's own reason where it gave one.
+QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
+    const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
+    switch (result.outcome) {
+        case TranslateOutcome::Translated:
+            return u"译文：%1（%2秒）"_s.arg(*result.translation,
+                                             ElapsedSecondsText(qint32(milliSeconds)));
+        case TranslateOutcome::Refused:
+            return u"翻译服务暂时拒绝了请求"_s + Because(reason);
+        case TranslateOutcome::KeyRefused:
+            return u"翻译服务拒绝了密钥"_s + Because(reason);
+        case TranslateOutcome::NoKey:
+            return u"这个翻译服务需要密钥。"_s;
+        case TranslateOutcome::NoData:
+            return u"没有收到数据"_s + Because(reason);
+        case TranslateOutcome::NoTranslation:
+            return u"回答中找不到译文"_s + Because(reason);
+    }
+    return {};
+}
+
+QLineEdit *FieldEdit(const QString &name) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setClearButtonEnabled(true);
+    return edit;
+}
+
+}  // namespace
+
+// One test's exchange, shared with the thread that runs it.
+struct ServicesDialog::TestRun {
+    FetchCancellation cancellation;
+    TranslateResult result;
+    qint64 milliSeconds = 0;
+    bool failed = false;  // a runtime error ended it
+};
+
+ServicesDialog::ServicesDialog(const ServiceChain &current, const SavedServices &saved,
+                               QWidget *parent)
+    : QDialog(parent), mSecretServiceRuns(SecretServiceRuns()) {
+    setObjectName(u"ServicesDialog"_s);
+    setWindowTitle(u"翻译服务"_s);
+    setWindowModality(Qt::WindowModal);
+    for (const auto &[name, fields] : saved.fields.asKeyValueRange()) {
+        mSetups[name].fields = fields;
+    }
+    for (const ServiceChoice &choice : current) {
+        mSetups[choice.service->name.toString()].fields = {choice.root, choice.region,
+                                                           choice.model};
+    }
+
+    auto *lists = new QVBoxLayout;
+    auto *listLabel = new QLabel(u"按顺序使用勾选的服务(&S)："_s);
+    lists->addWidget(listLabel);
+    CreateList(current);
+    listLabel->setBuddy(mList);
+    lists->addWidget(mList);
+    auto *moves = new QHBoxLayout;
+    mUp = new QPushButton(u"上移(&U)"_s);
+    mDown = new QPushButton(u"下移(&D)"_s);
+    mUp->setObjectName(u"up"_s);
+    mDown->setObjectName(u"down"_s);
+    connect(mUp, &QPushButton::clicked, this, [this] { Move(-1); });
+    connect(mDown, &QPushButton::clicked, this, [this] { Move(1); });
+    moves->addWidget(mUp);
+    moves->addWidget(mDown);
+    lists->addLayout(moves);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(lists);
+    columns->addWidget(CreateFields(), 1);
+
+    mProblem = new QLabel;
+    mProblem->setObjectName(u"problem"_s);
+    mProblem->setWordWrap(true);
+    mProblem->setStyleSheet(u"color: #b00020"_s);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"取消"_s);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ServicesDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ServicesDialog::reject);
+
+    auto *page = new QVBoxLayout(this);
+    page->addLayout(columns);
+    page->addWidget(mProblem);
+    page->addWidget(buttons);
+
+    connect(mList, &QListWidget::currentRowChanged, this, &ServicesDialog::ShowSelected);
+    mList->setCurrentRow(0);
+    mList->setFocus();
+}
+
+ServicesDialog::~ServicesDialog() {
+    if (mTestThread) {
+        mTestRun->cancellation.Cancel();
+        mTestThread->wait();
+    }
+}
+
+// The chain's services first, checked and in its order; then the others, in the table's order.
+void ServicesDialog::CreateList(const ServiceChain &current) {
+    mList = new QListWidget;
+    mList->setObjectName(u"services"_s);
+    mList->setAccessibleName(u"翻译服务"_s);
+    QList<const Service *> order;
+    for (const ServiceChoice &choice : current) {
+        if (!order.contains(choice.service)) {
+            order.append(choice.service);
+        }
+    }
+    for (const Service *service : Services()) {
+        if (!order.contains(service)) {
+            order.append(service);
+        }
+    }
+    for (const Service *service : order) {
+        auto *item =
+            new QListWidgetItem(u"%1 (%2)"_s.arg(service->displayName, service->name), mList);
+        item->setData(kNameRole, service->name.toString());
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        const bool inChain =
+            std::any_of(current.cbegin(), current.cend(),
+                        [service](const ServiceChoice &c) { return c.service == service; });
+        item->setCheckState(inChain ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QWidget *ServicesDialog::CreateFields() {
+    auto *fields = new QWidget;
+    auto *form = new QFormLayout(fields);
+    mWhere = new QLabel;
+    mWhere->setObjectName(u"where"_s);
+    mWhere->setWordWrap(true);
+    form->addRow(u"去向："_s, mWhere);
+
+    mKey = FieldEdit(u"key"_s);
+    mKey->setEchoMode(QLineEdit::Password);
+    mForget = new QPushButton(u"删除密钥(&F)"_s);
+    mForget->setObjectName(u"forget"_s);
+    auto *keyField = new QWidget;
+    auto *keyRow = new QHBoxLayout(keyField);
+    keyRow->setContentsMargins({});
+    keyRow->addWidget(mKey, 1);
+    keyRow->addWidget(mForget);
+    auto *keyLabel = new QLabel(u"密钥(&K)："_s);
+    keyLabel->setBuddy(mKey);
+    form->addRow(keyLabel, keyField);
+    mKeyNote = new QLabel;
+    mKeyNote->setObjectName(u"keyNote"_s);
+    mKeyNote->setWordWrap(true);
+    form->addRow(mKeyNote);
+    connect(mKey, &QLineEdit::textEdited, this, [this](const QString &key) {
+        Selected().newKey = key.trimmed();
+        Selected().forgetKey = false;
+    });
+    connect(mForget, &QPushButton::clicked, this, [this] {
+        Selected() = {Selected().fields, {}, true};
+        ShowSelected();
+    });
+
+    mRoot = FieldEdit(u"root"_s);
+    mRegion = FieldEdit(u"region"_s);
+    mModel = FieldEdit(u"model"_s);
+    form->addRow(u"地址(&R)："_s, mRoot);
+    form->addRow(u"区域(&G)："_s, mRegion);
+    form->addRow(u"模型(&M)："_s, mModel);
+    connect(mRoot, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Selected().fields.root = text.trimmed(); });
+    connect(mRegion, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Selected().fields.region = text.trimmed(); });
+    connect(mModel, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Selected().fields.model = text.trimmed(); });
+
+    mTest = new QPushButton(u"测试(&T)"_s);
+    mTest->setObjectName(u"test"_s);
+    mTest->setAccessibleDescription(u"只用这个服务翻译一句日文，不改动主窗口"_s);
+    connect(mTest, &QPushButton::clicked, this, &ServicesDialog::StartTest);
+    mTestOutcome = new QLabel;
+    mTestOutcome->setObjectName(u"testOutcome"_s);
+    mTestOutcome->setWordWrap(true);
+    mTestOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    form->addRow(mTest, mTestOutcome);
+    return fields;
+}
+
+QString ServicesDialog::SelectedName() const {
+    const QListWidgetItem *item = mList->currentItem();
+    return item ? item->data(kNameRole).toString() : QString();
+}
+
+void ServicesDialog::ShowSelected() {
+    const Service &service = *ServiceNamed(SelectedName());
+    const Setup &setup = mSetups.value(SelectedName());
+    auto *form = static_cast<QFormLayout *>(mRoot->parentWidget()->layout());
+    mWhere->setText(service.summary.toString());
+
+    const bool takesKey = !service.key.shape.isEmpty();
+    form->setRowVisible(mKey->parentWidget(), takesKey);
+    mKey->setText(setup.newKey);
+    mKey->setEnabled(takesKey && mSecretServiceRuns);
+    mForget->setEnabled(takesKey && mSecretServiceRuns);
+    mKey->setPlaceholderText(setup.forgetKey
+                                 ? u"确定后删除已保存的密钥"_s
+                                 : u"%1；留空则不改变已保存的密钥"_s.arg(service.key.shape));
+    QString note;
+    if (!takesKey) {
+        note = u"这个服务不需要密钥。"_s;
+    } else if (!mSecretServiceRuns) {
+        note =
+            u"没有运行中的密钥环（Secret Service），无法保存密钥。可以在启动前用环境变量 %1 "
+            u"给出密钥。"_s.arg(KeyVariable(service));
+    } else if (qEnvironmentVariableIsSet(KeyVariable(service).toLatin1().constData())) {
+        note = u"环境变量 %1 给出的密钥优先于密钥环中的密钥。"_s.arg(KeyVariable(service));
+    }
+    mKeyNote->setText(note);
+    form->setRowVisible(mKeyNote, !note.isEmpty());
+
+    form->setRowVisible(mRoot, service.asksRoot);
+    mRoot->setText(setup.fields.root);
+    mRoot->setPlaceholderText(service.endpoints.front().root.toString());
+    form->setRowVisible(mRegion, service.key.takesRegion);
+    mRegion->setText(setup.fields.region);
+    mRegion->setPlaceholderText(service.key.defaultRegion.isEmpty()
+                                    ? u"密钥所属的区域，可以不填"_s
+                                    : service.key.defaultRegion.toString());
+    form->setRowVisible(mModel, !service.defaultModel.isEmpty());
+    mModel->setText(setup.fields.model);
+    mModel->setPlaceholderText(service.defaultModel.toString());
+
+    mUp->setEnabled(mList->currentRow() > 0);
+    mDown->setEnabled(mList->currentRow() + 1 < mList->count());
+    mTestOutcome->clear();
+}
+
+void ServicesDialog::Move(int step) {
+    const int row = mList->currentRow();
+    const int to = row + step;
+    if (row < 0 || to < 0 || to >= mList->count()) {
+        return;
+    }
+    QListWidgetItem *item = mList->takeItem(row);
+    mList->insertItem(to, item);
+    mList->setCurrentRow(to);
+}
+
+SavedServices ServicesDialog::chosen() const {
+    SavedServices chosen;
+    for (int row = 0; row < mList->count(); ++row) {
+        const QListWidgetItem *item = mList->item(row);
+        if (item->checkState() == Qt::Checked) {
+            chosen.chain.append(item->data(kNameRole).toString());
+        }
+    }
+    for (const auto &[name, setup] : mSetups.asKeyValueRange()) {
+        if (!setup.fields.isEmpty()) {
+            chosen.fields.insert(name, setup.fields);
+        }
+    }
+    return chosen;
+}
+
+QString ServicesDialog::SetupProblem(const QString &name) const {
+    const Service &service = *ServiceNamed(name);
+    const Setup setup = mSetups.value(name);
+    const QString shown = service.displayName.toString();
+    if (!setup.fields.root.isEmpty()) {
+        if (const ServiceChainOrError parsed = ParseServiceChain(name + u'=' + setup.fields.root);
+            !parsed.chain) {
+            return shown + u"：地址无效。"_s + parsed.error;
+        }
+    }
+    if (!setup.fields.region.isEmpty()) {
+        if (const QString problem = RegionProblem(service, setup.fields.region);
+            !problem.isEmpty()) {
+            return shown + u"：区域无效。"_s + problem;
+        }
+    }
+    if (!setup.newKey.isEmpty()) {
+        if (const QString problem = KeyProblem(service, setup.newKey); !problem.isEmpty()) {
+            return shown + u"：密钥无效。"_s + problem;
+        }
+        const ServiceChoice choice{&service, setup.fields.root, setup.newKey};
+        if (const QString problem = KeyTransportProblem(choice); !problem.isEmpty()) {
+            return shown + u"："_s + problem;
+        }
+    }
+    return {};
+}
+
+// The keys typed are stored, and those to forget removed; "" when all went well.
+QString ServicesDialog::StoreKeys() {
+    for (auto [name, setup] : mSetups.asKeyValueRange()) {
+        const QString error = !setup.newKey.isEmpty() ? StoreKey(name, setup.newKey)
+                              : setup.forgetKey       ? ForgetKey(name)
+                                                      : QString();
+        if (!error.isEmpty()) {
+            return error;
+        }
+        setup.newKey.clear();
+        setup.forgetKey = false;
+    }
+    return {};
+}
+
+void ServicesDialog::accept() {
+    const SavedServices kept = chosen();
+    QString problem = kept.chain.isEmpty() ? u"请至少勾选一个翻译服务。"_s : QString();
+    for (auto name = mSetups.keyBegin(); problem.isEmpty() && name != mSetups.keyEnd(); ++name) {
+        problem = SetupProblem(*name);
+    }
+    if (problem.isEmpty()) {
+        problem = StoreKeys();
+    }
+    if (problem.isEmpty()) {
+        problem = WriteSavedServices(kept);
+    }
+    mProblem->setText(problem);
+    if (problem.isEmpty()) {
+        QDialog::accept();
+    }
+}
+
+// The sample through the selected service alone, with what the dialog shows of it: a key typed
+// here, else the one the environment or the Secret Service gives.
+void ServicesDialog::StartTest() {
+    const QString name = SelectedName();
+    if (const QString problem = SetupProblem(name); !problem.isEmpty()) {
+        mTestOutcome->setText(problem);
+        return;
+    }
+    const Setup &setup = mSetups[name];
+    ServiceChoice choice{
+        ServiceNamed(name), setup.fields.root, {}, setup.fields.model, setup.fields.region};
+    if (!setup.newKey.isEmpty()) {
+        choice.key = setup.newKey;
+    } else if (!setup.forgetKey) {
+        const KeyedChain keyed = WithKeys({choice});
+        if (!keyed.chain.chain) {
+            mTestOutcome->setText(keyed.chain.error);
+            return;
+        }
+        choice = keyed.chain.chain->front();
+    }
+    mTest->setEnabled(false);
+    mTestOutcome->setText(u"测试中 ..."_s);
+    auto run = std::make_shared<TestRun>();
+    mTestRun = run;
+    mTestThread.reset(QThread::create([run, choice] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            run->result = TranslateText(kSample, TranslateDirection::Ja2Ch, choice,
+                                        {nullptr, &run->cancellation});
+        } catch (...) {
+            run->failed = true;
+        }
+        run->milliSeconds = clock.elapsed();
+    }));
+    connect(mTestThread.get(), &QThread::finished, this, [this, run] { ShowTestOutcome(run); });
+    mTestThread->start();
+}
+
+void ServicesDialog::ShowTestOutcome(const std::shared_ptr<TestRun> &run) {
+    mTest->setEnabled(true);
+    mTestOutcome->setText(run->failed ? u"运行时错误，测试没有完成。"_s
+                                      : TestOutcomeText(run->result, run->milliSeconds));
+}
+
+}  // namespace quorvane
