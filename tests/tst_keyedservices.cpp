@@ -63,7 +63,8 @@ private slots:
     void youdaoSignsTheShortenedInput_data();
     void youdaoSignsTheShortenedInput();
     void deepLFreeKeysGoToTheFreeApi();
-    void tencentRegionDefaultsToGuangzhou();
+    void regionComesFromTheKeyElseTheChoiceElseTheDefault_data();
+    void regionComesFromTheKeyElseTheChoiceElseTheDefault();
     void errorsAreClassified_data();
     void errorsAreClassified();
     void longTextTakesAsFewRequestsAsAllowed_data();
@@ -151,13 +152,40 @@ void TestKeyedServices::deepLFreeKeysGoToTheFreeApi() {
     QVERIFY(pro.headers.contains("Authorization: DeepL-Auth-Key abc"));
 }
 
-void TestKeyedServices::tencentRegionDefaultsToGuangzhou() {
-    const ServiceChoice choice{&kTencentService, {}, u"id:secret"_s};
+void TestKeyedServices::regionComesFromTheKeyElseTheChoiceElseTheDefault_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("region");     // the choice's, given apart from the key
+    QTest::addColumn<QByteArray>("header");  // "" for no region header
+    QTest::newRow("tencent's default")
+        << u"tencent"_s << u"id:secret"_s << QString() << QByteArray("X-TC-Region: ap-guangzhou");
+    QTest::newRow("tencent's choice") << u"tencent"_s << u"id:secret"_s << u"ap-beijing"_s
+                                      << QByteArray("X-TC-Region: ap-beijing");
+    QTest::newRow("tencent's key") << u"tencent"_s << u"id:secret:eu-frankfurt"_s << u"ap-beijing"_s
+                                   << QByteArray("X-TC-Region: eu-frankfurt");
+    QTest::newRow("azure's global resource") << u"azure"_s << u"key"_s << QString() << QByteArray();
+    QTest::newRow("azure's choice") << u"azure"_s << u"key"_s << u"westeurope"_s
+                                    << QByteArray("Ocp-Apim-Subscription-Region: westeurope");
+    QTest::newRow("azure's key") << u"azure"_s << u"key:eastus"_s << u"westeurope"_s
+                                 << QByteArray("Ocp-Apim-Subscription-Region: eastus");
+}
+
+void TestKeyedServices::regionComesFromTheKeyElseTheChoiceElseTheDefault() {
+    QFETCH(QString, service);
+    QFETCH(QString, key);
+    QFETCH(QString, region);
+    QFETCH(QByteArray, header);
+    const Service &row = *ServiceNamed(service);
+    const ServiceChoice choice{&row, {}, key, {}, region};
     const HttpRequest request =
-        choice.RequestOf(kTencentService.endpoints.front(), {u"x"_s}, TranslateDirection::Ch2Ja);
-    QCOMPARE(request.url, u"https://tmt.tencentcloudapi.com/"_s);
-    QVERIFY(request.headers.contains("X-TC-Region: ap-guangzhou"));
-    QCOMPARE(QJsonDocument::fromJson(request.body)[u"Target"_s].toString(), u"ja"_s);
+        choice.RequestOf(row.endpoints.front(), {u"x"_s}, TranslateDirection::Ch2Ja);
+    QList<QByteArray> regionHeaders;
+    for (const QByteArray &line : request.headers) {
+        if (line.contains("Region:")) {
+            regionHeaders.append(line);
+        }
+    }
+    QCOMPARE(regionHeaders, header.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{header});
 }
 
 void TestKeyedServices::errorsAreClassified_data() {

@@ -1,16 +1,20 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "config/Configuration.h"
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "translation/Messages.h"
 #include "translation/TranslateCommand.h"
+#include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 
 using namespace quorvane;
@@ -23,6 +27,10 @@ namespace {
 
 LoopbackServer::Script Serving(const QByteArray &body) {
     return LoopbackServer::sending(LoopbackServer::response(200, body));
+}
+
+LoopbackServer::Script Serving429() {
+    return LoopbackServer::sending(LoopbackServer::response(429, R"({"error":"Slowdown"})"));
 }
 
 // 0xFFFFC0 in the 0x00BBGGRR form: red 192, green 255, blue 255, a pale cyan.
@@ -46,6 +54,7 @@ private slots:
     void secondPressAsksOnlyTheEndpointThatAnswered_data();
     void secondPressAsksOnlyTheEndpointThatAnswered();
     void modelsTranslationIsShownAsItArrives();
+    void savedChainIsAskedInOrderAndTheAnsweringServiceShown();
     void translationIsShownAsPlainText();
     void whitespaceIsTranslatedLikeAnyText();
     void emptyInputWarnsAndFlashes();
@@ -196,6 +205,8 @@ void TestWindowTranslation::otherServicesAnswerThroughTheWindow() {
     this->box(u"txtTop"_s)->setPlainText(u"猫が好き"_s);
     const ModalBox shown = AnswerModalBox([this] { Click(mWindow.get(), u"imgJa2Ch"_s); });
     QCOMPARE(shown.text, box);
+    // A window user has no terminal: the message points to the services dialog.
+    QVERIFY(box.isEmpty() || (box.contains(u"“服务”"_s) && !box.contains(u"--service"_s)));
     QVERIFY2(this->box(u"rtbMsg"_s)->toPlainText().startsWith(status),
              qPrintable(this->box(u"rtbMsg"_s)->toPlainText()));
     QCOMPARE(this->box(u"txtDown"_s)->toPlainText(), output);
@@ -225,6 +236,47 @@ void TestWindowTranslation::modelsTranslationIsShownAsItArrives() {
     QVERIFY(shownWhileStreaming);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
     QVERIFY(box(u"rtbMsg"_s)->toPlainText().startsWith(u"总计耗时: "_s));
+}
+
+// The chain that the settings file keeps, as a start without --service reads it: its first
+// service refuses, the second answers, and the status line names the second beside its own text.
+void TestWindowTranslation::savedChainIsAskedInOrderAndTheAnsweringServiceShown() {
+    const QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    LoopbackServer refusing(Serving429());
+    mServer = std::make_unique<LoopbackServer>(Serving(stand_in::ClassicPage(u"译文"_s)));
+    QVERIFY(WriteSavedServices({{u"libretranslate"_s, u"classic"_s},
+                                {{u"libretranslate"_s, {refusing.root(), {}, {}}},
+                                 {u"classic"_s, {mServer->root(), {}, {}}}}})
+                .isEmpty());
+    const ChosenChain chosen = ChosenServices(std::nullopt);
+    qunsetenv("XDG_CONFIG_HOME");
+    mWindow = std::make_unique<frmMain>(*chosen.chain.chain);
+    mWindow->show();
+
+    box(u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(refusing.requestLines().size(), 1);
+    QCOMPARE(mServer->requestLines().size(), 1);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
+    const auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);
+    QCOMPARE(status->toPlainText(),
+             u"总计耗时: "_s + mWindow->translateCommand().seconds() + u"秒"_s);
+    const auto *service = Control<QLabel>(mWindow.get(), u"lblService"_s);
+    QVERIFY(service->isVisible());
+    QCOMPARE(service->text(), ServiceNamed(u"classic")->displayName.toString());
+    QVERIFY2(service->toolTip().startsWith(u"libretranslate: "_s), qPrintable(service->toolTip()));
+    // The name does not cover the line: the line's text keeps to its left.
+    QVERIFY(service->geometry().left() >= status->viewport()->geometry().right());
+    const QString spoken = QAccessible::queryAccessibleInterface(const_cast<StatusLine *>(status))
+                               ->text(QAccessible::Name);
+    QVERIFY2(spoken.startsWith(status->toPlainText()) && spoken.contains(service->text()),
+             qPrintable(spoken));
+
+    // A press that gives no translation names no service.
+    mServer.reset();
+    AnswerModalBox([this] { Click(mWindow.get(), u"imgJa2Ch"_s); });
+    QVERIFY(!service->isVisible());
 }
 
 void TestWindowTranslation::secondPressAsksOnlyTheEndpointThatAnswered_data() {

@@ -316,7 +316,7 @@ void frmMain::imgServices_Click() {
 
 void frmMain::ChooseServices() {
     ShowActivated();
-    if (mServicesDialog) {
+    if (mServicesDialog && mServicesDialog->isVisible()) {
         mServicesDialog->raise();
         mServicesDialog->activateWindow();
         return;

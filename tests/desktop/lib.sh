@@ -123,6 +123,7 @@ declare -A PLACES=(
     [keep_on_top]="700 111"
     [input]="300 200"
     [background]="400 90"
+    [services]="595 10"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.
@@ -140,6 +141,16 @@ move_to() {
 click_on() {
     move_to "$1"
     xdotool click 1
+}
+
+# Waits for the services dialog of the window, and closes it by the keyboard.
+expect_services_dialog() {
+    local dialog
+    dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^翻译服务' | head -n 1) ||
+        fail "$1 did not open the services dialog"
+    xdotool windowactivate --sync "$dialog" key --clearmodifiers Escape
+    wait_until 5 sh -c "! xdotool search --onlyvisible --name '^翻译服务' >/dev/null" ||
+        fail "Escape did not close the services dialog"
 }
 
 screenshot() {

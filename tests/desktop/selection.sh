@@ -78,6 +78,12 @@ wait_until 5 sh -c "! xprop -id $WIN _NET_WM_STATE | grep -q HIDDEN" || fail "Sh
 xdotool windowminimize --sync "$WIN"
 call org.freedesktop.Application.Activate '{}' >/dev/null || fail "Activate was refused"
 wait_until 5 sh -c "! xprop -id $WIN _NET_WM_STATE | grep -q HIDDEN" || fail "Activate did not restore the window"
+call org.freedesktop.Application.ActivateAction 'services' '[]' '{}' >/dev/null ||
+    fail "the services action was refused"
+expect_services_dialog "the services action"
+timeout 10 "$QUORVANE" --services || fail "--services did not end with 0"
+expect_services_dialog "--services"
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows after --services"
 call org.freedesktop.Application.ActivateAction 'no-such-action' '[]' '{}' >/dev/null 2>&1 &&
     fail "an unknown action was accepted"
 /usr/bin/python3 - <<'PY' || fail "a text over the bound was not refused"

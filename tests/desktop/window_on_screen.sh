@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The window as a user sees it: see-through top corners, its frame, gradient and status line.
+# The window as a user sees it: see-through top corners, its frame, gradient and status line;
+# the 服务 hotspot where its label is.
 source "$(dirname "$0")/lib.sh"
 
 start_window_manager
@@ -19,4 +20,7 @@ expect_pixel "$shot" $((X + 400)) $((Y + 20)) "212,236,254" "gradient row 20"
 expect_pixel "$shot" $((X + 400)) $((Y + 60)) "195,227,252" "gradient row 60"
 expect_pixel "$shot" $((X + 660)) $((Y + 112)) "184,219,250" "status line ground"
 expect_pixel "$shot" $((X + 760)) $((Y + 112)) "184,219,250" "check box ground"
+# The 服务 label is drawn left of 帮助, and a click on it opens the services dialog.
+click_on services
+expect_services_dialog "a click on 服务"
 echo "window on screen: ok"

@@ -40,6 +40,7 @@ check_tree() {
     local service=$top/share/dbus-1/services/com.example.quorvane.service
     grep -qx 'DBusActivatable=true' "$entry" || fail "the desktop entry is not bus-activatable"
     grep -qx 'Exec=quorvane --selection' "$entry" || fail "the desktop entry has no selection action"
+    grep -qx 'Exec=quorvane --services' "$entry" || fail "the desktop entry has no services action"
     grep -qx 'Name=com.example.quorvane' "$service" || fail "the bus service has another name"
     grep -qx "Exec=$prefix/bin/quorvane" "$service" || fail "the bus service starts $(grep Exec "$service")"
     appstreamcli validate --no-net --pedantic \

@@ -1,0 +1,185 @@
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/BuildInfo.h"
+#include "config/Configuration.h"
+
+using namespace quorvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Names(const ServiceChain &chain) {
+    QStringList names;
+    for (const ServiceChoice &choice : chain) {
+        names.append(choice.service->name.toString());
+    }
+    return names.join(u',');
+}
+
+const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE).section(u'=', 0, 0);
+
+}  // namespace
+
+class TestConfiguration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void savedServicesComeBackAsWritten();
+    void chainIsChosenInOrderOfPrecedence_data();
+    void chainIsChosenInOrderOfPrecedence();
+    void savedFieldsFillWhatTheChoiceLeaves();
+    void whatCannotBeUsedIsReportedAndPassedOver_data();
+    void whatCannotBeUsedIsReportedAndPassedOver();
+    void unreadableFileIsReportedAndIgnored();
+
+private:
+    // Writes `values` into the settings file, as a user or an earlier Quorvane may have left it.
+    void Write(const QList<std::pair<QString, QString>> &values);
+
+    std::unique_ptr<QTemporaryDir> mConfigHome;
+};
+
+void TestConfiguration::init() {
+    mConfigHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    qunsetenv("QUORVANE_SERVICE");
+}
+
+void TestConfiguration::Write(const QList<std::pair<QString, QString>> &values) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    for (const auto &[key, value] : values) {
+        settings.setValue(key, value);
+    }
+}
+
+void TestConfiguration::savedServicesComeBackAsWritten() {
+    QCOMPARE(SettingsPath(), mConfigHome->path() + u"/quorvane/quorvane.conf"_s);
+    Write({{u"window/note"_s, u"kept"_s}, {u"azure/root"_s, u"https://old.example"_s}});
+    const SavedServices saved{
+        {u"deepl"_s, u"llm"_s, u"google"_s},
+        {{u"llm"_s, {u"https://api.deepseek.com/v1"_s, {}, u"deepseek-chat"_s}},
+         {u"tencent"_s, {{}, u"ap-beijing"_s, {}}}}};
+    QCOMPARE(WriteSavedServices(saved), QString());
+
+    const SavedServicesRead read = ReadSavedServices();
+    QCOMPARE(read.problem, QString());
+    QCOMPARE(read.saved.chain, saved.chain);
+    QCOMPARE(read.saved.fields.keys(), (QStringList{u"llm"_s, u"tencent"_s}));
+    QCOMPARE(read.saved.fields[u"llm"_s].model, u"deepseek-chat"_s);
+    QCOMPARE(read.saved.fields[u"tencent"_s].region, u"ap-beijing"_s);
+
+    // The file as the issue of the format has it: the chain as --service writes it, a group per
+    // service; a field no longer given goes, other keys stay.
+    const QSettings file(SettingsPath(), QSettings::IniFormat);
+    QCOMPARE(file.value(u"translation/services"_s).toString(), u"deepl,llm,google"_s);
+    QCOMPARE(file.value(u"llm/root"_s).toString(), u"https://api.deepseek.com/v1"_s);
+    QVERIFY(!file.contains(u"azure/root"_s));
+    QCOMPARE(file.value(u"window/note"_s).toString(), u"kept"_s);
+}
+
+void TestConfiguration::chainIsChosenInOrderOfPrecedence_data() {
+    QTest::addColumn<std::optional<QString>>("option");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("chain");
+    const std::optional<QString> none;
+    QTest::newRow("the option first")
+        << std::optional(u"caiyun"_s) << u"baidu"_s << u"deepl,google"_s << u"caiyun"_s;
+    QTest::newRow("then the environment") << none << u"baidu"_s << u"deepl,google"_s << u"baidu"_s;
+    QTest::newRow("then the file") << none << QString() << u"deepl,google"_s << u"deepl,google"_s;
+    QTest::newRow("then the build") << none << QString() << QString() << kBuildDefault;
+}
+
+void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
+    QFETCH(std::optional<QString>, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, saved);
+    QFETCH(QString, chain);
+    if (!saved.isEmpty()) {
+        Write({{u"translation/services"_s, saved}});
+    }
+    if (!environment.isEmpty()) {
+        qputenv("QUORVANE_SERVICE", environment.toUtf8());
+    }
+    const ChosenChain chosen = ChosenServices(option);
+    QCOMPARE(chosen.settingsProblem, QString());
+    QVERIFY(chosen.chain.chain);
+    QCOMPARE(Names(*chosen.chain.chain), chain);
+}
+
+void TestConfiguration::savedFieldsFillWhatTheChoiceLeaves() {
+    Write({{u"translation/services"_s, u"llm,tencent"_s},
+           {u"llm/root"_s, u"http://127.0.0.1:8080/v1"_s},
+           {u"llm/model"_s, u"qwen2.5:14b"_s},
+           {u"tencent/region"_s, u"ap-shanghai"_s}});
+    const ServiceChain fromFile = *ChosenServices(std::nullopt).chain.chain;
+    QCOMPARE(fromFile[0].root, u"http://127.0.0.1:8080/v1"_s);
+    QCOMPARE(fromFile[0].model, u"qwen2.5:14b"_s);
+    QCOMPARE(fromFile[1].region, u"ap-shanghai"_s);
+
+    // A root that the option gives is its own; the file still gives what the option does not.
+    const ServiceChain fromOption = *ChosenServices(u"llm=http://127.0.0.1:11434/v1"_s).chain.chain;
+    QCOMPARE(fromOption[0].root, u"http://127.0.0.1:11434/v1"_s);
+    QCOMPARE(fromOption[0].model, u"qwen2.5:14b"_s);
+
+    // The environment's model comes before the file's.
+    qputenv("QUORVANE_LLM_MODEL", "llama3.1:8b");
+    const KeyedChain keyed = WithKeys(fromFile);
+    qunsetenv("QUORVANE_LLM_MODEL");
+    QCOMPARE(keyed.chain.chain->front().model, u"llama3.1:8b"_s);
+}
+
+void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver_data() {
+    QTest::addColumn<QList<std::pair<QString, QString>>>("file");
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<QString>("named");  // what the problem names
+    QTest::newRow("an unknown service")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"bing,deepl"_s}}
+        << u"deepl"_s << u"“bing”"_s;
+    QTest::newRow("no known service")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"bing"_s}}
+        << kBuildDefault << u"“bing”"_s;
+    QTest::newRow("a root that is none")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"llm"_s},
+                                              {u"llm/root"_s, u"file:///etc/passwd"_s}}
+        << u"llm"_s << u"[llm] 的 root"_s;
+    QTest::newRow("a header in a region")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"tencent"_s},
+                                              {u"tencent/region"_s, u"ap\r\nX-Evil: 1"_s}}
+        << u"tencent"_s << u"[tencent] 的 region"_s;
+    QTest::newRow("a region for a service without")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"deepl"_s},
+                                              {u"deepl/region"_s, u"eu"_s}}
+        << u"deepl"_s << u"[deepl] 的 region"_s;
+}
+
+void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver() {
+    using Values = QList<std::pair<QString, QString>>;
+    QFETCH(Values, file);
+    QFETCH(QString, chain);
+    QFETCH(QString, named);
+    Write(file);
+    const ChosenChain chosen = ChosenServices(std::nullopt);
+    QVERIFY2(chosen.settingsProblem.contains(named), qPrintable(chosen.settingsProblem));
+    QCOMPARE(Names(*chosen.chain.chain), chain);
+    for (const ServiceChoice &choice : *chosen.chain.chain) {
+        QCOMPARE(choice.root, QString());
+        QCOMPARE(choice.region, QString());
+    }
+}
+
+void TestConfiguration::unreadableFileIsReportedAndIgnored() {
+    // A folder where the file should be cannot be read, even by root.
+    QVERIFY(QDir().mkpath(SettingsPath()));
+    const ChosenChain chosen = ChosenServices(std::nullopt);
+    QVERIFY2(chosen.settingsProblem.contains(SettingsPath()), qPrintable(chosen.settingsProblem));
+    QCOMPARE(Names(*chosen.chain.chain), kBuildDefault);
+    QVERIFY(!WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestConfiguration)
+#include "tst_configuration.moc"

@@ -1,0 +1,335 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "config/Configuration.h"
+#include "keys/SecretKeys.h"
+#include "support/KeyedStandIns.h"
+#include "support/LoopbackServer.h"
+#include "support/ServiceStandIns.h"
+#include "support/WindowDriver.h"
+#include "ui/ServicesDialog.h"
+#include "ui/StatusLine.h"
+#include "ui/frmMain.h"
+
+using namespace quorvane;
+using namespace Qt::StringLiterals;
+using namespace window_driver;
+
+namespace {
+
+QString Names(const ServiceChain &chain) {
+    QStringList names;
+    for (const ServiceChoice &choice : chain) {
+        names.append(choice.service->name.toString());
+    }
+    return names.join(u',');
+}
+
+QByteArray FileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+}  // namespace
+
+// The services dialog in process, opened from the window's 服务 hotspot; keys in a real Secret
+// Service only where the keyring wrapper runs the suite.
+class TestServicesDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void listsTheChainFirstAndAsksWhatEachServiceNeeds();
+    void okKeepsTheChainAndFieldsForTheWindowAndTheNextStart();
+    void cancelForgetsEveryChange();
+    void whatCannotBeKeptKeepsTheDialogOpen_data();
+    void whatCannotBeKeptKeepsTheDialogOpen();
+    void testTranslatesTheSampleThroughThatServiceAlone_data();
+    void testTranslatesTheSampleThroughThatServiceAlone();
+    void keyIsKeptInTheSecretServiceAndServesTheNextStart();
+
+private:
+    // The window with `chain`, and its services dialog opened by a click on 服务.
+    ServicesDialog *Open(const ServiceChain &chain);
+    // The dialog opened again by a click on 服务.
+    ServicesDialog *Reopen();
+    void Select(const QString &name);
+    void Check(const QString &name, bool checked);
+    void Type(const QString &field, const QString &text);
+    void Press(QDialogButtonBox::StandardButton button);
+    template <typename T = QWidget>
+    T *Part(const QString &name) const {
+        return Control<T>(mDialog, name);
+    }
+    QListWidget *List() const { return Part<QListWidget>(u"services"_s); }
+
+    std::unique_ptr<QTemporaryDir> mConfigHome;
+    std::unique_ptr<frmMain> mWindow;
+    ServicesDialog *mDialog = nullptr;
+};
+
+void TestServicesDialog::init() {
+    mConfigHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+}
+
+void TestServicesDialog::cleanup() {
+    mWindow.reset();
+    mDialog = nullptr;
+    qunsetenv("QUORVANE_KEY_DEEPL");
+}
+
+ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain) {
+    mWindow = std::make_unique<frmMain>(chain);
+    mWindow->show();
+    return Reopen();
+}
+
+ServicesDialog *TestServicesDialog::Reopen() {
+    Click(mWindow.get(), u"imgServices"_s);
+    mDialog = nullptr;
+    for (ServicesDialog *dialog : mWindow->findChildren<ServicesDialog *>()) {
+        if (dialog->isVisible()) {
+            mDialog = dialog;
+        }
+    }
+    return mDialog && QTest::qWaitForWindowExposed(mDialog) ? mDialog : nullptr;
+}
+
+void TestServicesDialog::Select(const QString &name) {
+    for (int row = 0; row < List()->count(); ++row) {
+        if (List()->item(row)->data(Qt::UserRole).toString() == name) {
+            List()->setCurrentRow(row);
+            return;
+        }
+    }
+    QFAIL(qPrintable(u"no service "_s + name));
+}
+
+// Through the keyboard, as a user without a mouse does it: the space bar toggles the check box.
+void TestServicesDialog::Check(const QString &name, bool checked) {
+    Select(name);
+    if ((List()->currentItem()->checkState() == Qt::Checked) != checked) {
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Space);
+    }
+    QCOMPARE(List()->currentItem()->checkState() == Qt::Checked, checked);
+}
+
+void TestServicesDialog::Type(const QString &field, const QString &text) {
+    auto *edit = Part<QLineEdit>(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void TestServicesDialog::Press(QDialogButtonBox::StandardButton button) {
+    QTest::mouseClick(mDialog->findChild<QDialogButtonBox *>()->button(button), Qt::LeftButton);
+}
+
+void TestServicesDialog::listsTheChainFirstAndAsksWhatEachServiceNeeds() {
+    QVERIFY(Open(ParseServiceChain(u"classic=http://127.0.0.1:9,deepl"_s).chain.value()));
+    QCOMPARE(mDialog->windowTitle(), u"翻译服务"_s);
+    QVERIFY(mDialog->isModal());
+    QStringList order;
+    QStringList checked;
+    for (int row = 0; row < List()->count(); ++row) {
+        const QString name = List()->item(row)->data(Qt::UserRole).toString();
+        order.append(name);
+        if (List()->item(row)->checkState() == Qt::Checked) {
+            checked.append(name);
+        }
+    }
+    QCOMPARE(checked, (QStringList{u"classic"_s, u"deepl"_s}));
+    QCOMPARE(order.mid(0, 3), (QStringList{u"classic"_s, u"deepl"_s, u"google"_s}));
+    QCOMPARE(order.size(), qsizetype(Services().size()));
+
+    const auto shown = [this](const QString &field) { return Part(field)->isVisibleTo(mDialog); };
+    // classic: its server is the user's to name; no key.
+    QCOMPARE(Part<QLineEdit>(u"root"_s)->text(), u"http://127.0.0.1:9"_s);
+    QVERIFY(shown(u"root"_s) && !shown(u"key"_s) && !shown(u"region"_s) && !shown(u"model"_s));
+    // deepl: a key, which without a Secret Service cannot be kept, and says how else to give it.
+    Select(u"deepl"_s);
+    QVERIFY(Part<QLabel>(u"where"_s)->text().contains(u"DeepL"_s));
+    QVERIFY(shown(u"key"_s) && !shown(u"root"_s));
+    QCOMPARE(Part<QLineEdit>(u"key"_s)->echoMode(), QLineEdit::Password);
+    QVERIFY(!Part(u"key"_s)->isEnabled());
+    QVERIFY(Part<QLabel>(u"keyNote"_s)->text().contains(u"QUORVANE_KEY_DEEPL"_s));
+    // tencent: a region, Guangzhou unless given; llm: a server and a model.
+    Select(u"tencent"_s);
+    QVERIFY(shown(u"region"_s));
+    QCOMPARE(Part<QLineEdit>(u"region"_s)->placeholderText(), u"ap-guangzhou"_s);
+    Select(u"llm"_s);
+    QVERIFY(shown(u"root"_s) && shown(u"model"_s) && shown(u"key"_s));
+    QCOMPARE(Part<QLineEdit>(u"model"_s)->placeholderText(), u"qwen2.5:7b"_s);
+}
+
+// The user puts llm first with a server and a model of their own, and leaves google out.
+void TestServicesDialog::okKeepsTheChainAndFieldsForTheWindowAndTheNextStart() {
+    LoopbackServer silent(LoopbackServer::sending({}));
+    LoopbackServer classic(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    QVERIFY(Open(ServiceChain{stand_in::Classic(classic.root()),
+                              ServiceChoice{ServiceNamed(u"google"), {}}}));
+    Check(u"google"_s, false);
+    Check(u"llm"_s, true);
+    Type(u"root"_s, silent.root() + u"/v1"_s);
+    Type(u"model"_s, u"qwen2.5:14b"_s);
+    for (int row = List()->currentRow(); row > 0; --row) {
+        QTest::mouseClick(Part<QPushButton>(u"up"_s), Qt::LeftButton);
+    }
+    QVERIFY(!Part(u"up"_s)->isEnabled());
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(!mDialog->isVisible());
+
+    const SavedServicesRead saved = ReadSavedServices();
+    QCOMPARE(saved.problem, QString());
+    QCOMPARE(saved.saved.chain, (QStringList{u"llm"_s, u"classic"_s}));
+    QCOMPARE(saved.saved.fields[u"llm"_s].model, u"qwen2.5:14b"_s);
+    QCOMPARE(saved.saved.fields[u"classic"_s].root, classic.root());
+    QCOMPARE(Names(*ChosenServices(std::nullopt).chain.chain), u"llm,classic"_s);
+
+    // The window translates through the kept chain at once: the model's server gives nothing,
+    // the classic page answers, and the status line names it.
+    Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(silent.requestLines().size(), 1);
+    QVERIFY(silent.requestLines().front().startsWith("POST /v1/chat/completions"));
+    QCOMPARE(Control<QTextEdit>(mWindow.get(), u"txtDown"_s)->toPlainText(), u"译文"_s);
+    QCOMPARE(Control<QLabel>(mWindow.get(), u"lblService"_s)->text(), u"Excite"_s);
+}
+
+void TestServicesDialog::cancelForgetsEveryChange() {
+    QVERIFY(
+        WriteSavedServices({{u"classic"_s}, {{u"classic"_s, {u"http://127.0.0.1:9"_s, {}, {}}}}})
+            .isEmpty());
+    const QByteArray before = FileBytes(SettingsPath());
+    const ServiceChain chain = *ChosenServices(std::nullopt).chain.chain;
+    QVERIFY(Open(chain));
+    Check(u"deepl"_s, true);
+    Check(u"classic"_s, false);
+    Select(u"llm"_s);
+    Type(u"model"_s, u"other"_s);
+    Press(QDialogButtonBox::Cancel);
+    QVERIFY(!mDialog->isVisible());
+    QCOMPARE(FileBytes(SettingsPath()), before);
+    QCOMPARE(Names(mWindow->translateCommand().chain()), u"classic"_s);
+
+    // Opened again, it shows what was kept, not what was cancelled.
+    QVERIFY(Reopen());
+    Select(u"llm"_s);
+    QCOMPARE(Part<QLineEdit>(u"model"_s)->text(), QString());
+}
+
+void TestServicesDialog::whatCannotBeKeptKeepsTheDialogOpen_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no service") << u"classic"_s << QString() << QString();
+    QTest::newRow("a root that is none") << u"llm"_s << u"root"_s << u"file:///etc"_s;
+    QTest::newRow("a header in a region") << u"tencent"_s << u"region"_s << u"ap\nX-A: 1"_s;
+}
+
+void TestServicesDialog::whatCannotBeKeptKeepsTheDialogOpen() {
+    QFETCH(QString, service);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)}));
+    if (field.isEmpty()) {
+        Check(service, false);
+    } else {
+        Select(service);
+        Part<QLineEdit>(field)->setText(value);
+        emit Part<QLineEdit>(field)->textEdited(value);
+    }
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(mDialog->isVisible());
+    QVERIFY(!Part<QLabel>(u"problem"_s)->text().isEmpty());
+    QVERIFY(!QFile::exists(SettingsPath()));
+}
+
+void TestServicesDialog::testTranslatesTheSampleThroughThatServiceAlone_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("outcome");  // how it begins
+    QTest::newRow("the key that the service takes") << stand_in::KeyOf(u"deepl"_s) << u"译文："_s;
+    QTest::newRow("a key that it refuses") << u"wrong:fx"_s << u"翻译服务拒绝了密钥：Forbidden"_s;
+}
+
+void TestServicesDialog::testTranslatesTheSampleThroughThatServiceAlone() {
+    QFETCH(QString, key);
+    QFETCH(QString, outcome);
+    LoopbackServer deepl(
+        stand_in::Keyed(u"deepl"_s, [](const QString &text) { return u"译:"_s + text; }));
+    qputenv("QUORVANE_KEY_DEEPL", key.toUtf8());
+    QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s),
+                              stand_in::Choice(u"deepl"_s, deepl.root())}));
+    Select(u"deepl"_s);
+    QTest::mouseClick(Part<QPushButton>(u"test"_s), Qt::LeftButton);
+    auto *said = Part<QLabel>(u"testOutcome"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(said->text().startsWith(outcome), qPrintable(said->text()), 10'000);
+    if (outcome == u"译文："_s) {
+        QCOMPARE(said->text().section(u'（', 0, 0), u"译文：译:今日はいい天気ですね。"_s);
+        QVERIFY(said->text().endsWith(u"秒）"_s));
+    }
+    QCOMPARE(deepl.requestLines().size(), 1);
+    QCOMPARE(Control<QTextEdit>(mWindow.get(), u"txtDown"_s)->toPlainText(), QString());
+    QCOMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(), u"状态:就绪"_s);
+}
+
+// The way a new user takes: deepl first with a key, tested, OK; the next start translates
+// through it. Needs a Secret Service: the keyring wrapper runs this one.
+void TestServicesDialog::keyIsKeptInTheSecretServiceAndServesTheNextStart() {
+    if (!SecretServiceRuns()) {
+        QSKIP("no Secret Service: tests/keyring/with_keyring.sh runs this");
+    }
+    LoopbackServer deepl(
+        stand_in::Keyed(u"deepl"_s, [](const QString &text) { return u"译:"_s + text; }),
+        {.keepAlive = true});
+    // The test's DeepL is on this machine: a mirror's root, as a user may keep one.
+    QVERIFY(WriteSavedServices({{u"google"_s}, {{u"deepl"_s, {deepl.root(), {}, {}}}}}).isEmpty());
+    const QString key = stand_in::KeyOf(u"deepl"_s);
+
+    QVERIFY(Open(*ChosenServices(std::nullopt).chain.chain));
+    Check(u"deepl"_s, true);
+    Type(u"key"_s, key);
+    Press(QDialogButtonBox::Cancel);
+    QVERIFY(!ReadStoredKey(u"deepl"_s).key);
+
+    QVERIFY(Reopen());
+    Check(u"google"_s, false);
+    Check(u"deepl"_s, true);
+    Type(u"key"_s, key);
+    QTest::mouseClick(Part<QPushButton>(u"test"_s), Qt::LeftButton);
+    auto *said = Part<QLabel>(u"testOutcome"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(said->text().startsWith(u"译文："_s), qPrintable(said->text()),
+                              10'000);
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(!mDialog->isVisible());
+    QCOMPARE(ReadStoredKey(u"deepl"_s).key, key);
+    QVERIFY(!FileBytes(SettingsPath()).contains(key.section(u':', 0, 0).toUtf8()));
+
+    // The next start, as main() makes it.
+    mWindow.reset();
+    const KeyedChain keyed = WithKeys(*ChosenServices(std::nullopt).chain.chain);
+    QVERIFY(keyed.chain.chain);
+    mWindow = std::make_unique<frmMain>(*keyed.chain.chain);
+    mWindow->show();
+    Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(Control<QTextEdit>(mWindow.get(), u"txtDown"_s)->toPlainText(), u"译:猫"_s);
+    QCOMPARE(Control<QLabel>(mWindow.get(), u"lblService"_s)->text(), u"DeepL"_s);
+    QCOMPARE(ForgetKey(u"deepl"_s), QString());
+}
+
+QTEST_MAIN(TestServicesDialog)
+#include "tst_servicesdialog.moc"
