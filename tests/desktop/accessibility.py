@@ -1,5 +1,6 @@
 """Reads and drives Quorvane through AT-SPI: roles, names and actions of the picture controls,
-the status bar, and one translation started by the 日 -> 中 button's action."""
+the status bar, and one translation started by the 日 -> 中 button's action, its service spoken
+with the status."""
 import sys
 import time
 
@@ -108,7 +109,10 @@ line = wait_for("the elapsed seconds",
                 lambda: (lambda t: t if t.startswith("总计耗时: ") and t.endswith("秒") else None)(
                     text_of(status)))
 print(f"status bar: {line}")
-wait_for("the seconds announced", lambda: announced and announced[-1] == line)
+# The service that answered (the classic one, named Excite) is spoken with the line.
+spoken = f"{line}（Excite）"
+wait_for("the seconds and the service announced", lambda: announced and announced[-1] == spoken)
+check(status.name == spoken, f"the status bar is named {status.name!r}")
 check(announced[0] == "翻译中 ...", f"the status bar announced {announced}")
 print(f"announced: {announced}")
 result = next(node for node in nodes if node.name == "译文")
