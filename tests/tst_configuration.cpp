@@ -5,19 +5,12 @@
 
 #include "common/BuildInfo.h"
 #include "config/Configuration.h"
+#include "support/ServiceStandIns.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString Names(const ServiceChain &chain) {
-    QStringList names;
-    for (const ServiceChoice &choice : chain) {
-        names.append(choice.service->name.toString());
-    }
-    return names.join(u',');
-}
 
 const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE).section(u'=', 0, 0);
 
@@ -108,7 +101,7 @@ void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
     const ChosenChain chosen = ChosenServices(option);
     QCOMPARE(chosen.settingsProblem, QString());
     QVERIFY(chosen.chain.chain);
-    QCOMPARE(Names(*chosen.chain.chain), chain);
+    QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
 }
 
 void TestConfiguration::savedFieldsFillWhatTheChoiceLeaves() {
@@ -165,7 +158,7 @@ void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver() {
     Write(file);
     const ChosenChain chosen = ChosenServices(std::nullopt);
     QVERIFY2(chosen.settingsProblem.contains(named), qPrintable(chosen.settingsProblem));
-    QCOMPARE(Names(*chosen.chain.chain), chain);
+    QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
     for (const ServiceChoice &choice : *chosen.chain.chain) {
         QCOMPARE(choice.root, QString());
         QCOMPARE(choice.region, QString());
@@ -177,7 +170,7 @@ void TestConfiguration::unreadableFileIsReportedAndIgnored() {
     QVERIFY(QDir().mkpath(SettingsPath()));
     const ChosenChain chosen = ChosenServices(std::nullopt);
     QVERIFY2(chosen.settingsProblem.contains(SettingsPath()), qPrintable(chosen.settingsProblem));
-    QCOMPARE(Names(*chosen.chain.chain), kBuildDefault);
+    QCOMPARE(stand_in::Names(*chosen.chain.chain), kBuildDefault);
     QVERIFY(!WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
 }
 

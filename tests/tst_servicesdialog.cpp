@@ -25,14 +25,6 @@ using namespace window_driver;
 
 namespace {
 
-QString Names(const ServiceChain &chain) {
-    QStringList names;
-    for (const ServiceChoice &choice : chain) {
-        names.append(choice.service->name.toString());
-    }
-    return names.join(u',');
-}
-
 QByteArray FileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
@@ -197,7 +189,7 @@ void TestServicesDialog::okKeepsTheChainAndFieldsForTheWindowAndTheNextStart() {
     QCOMPARE(saved.saved.chain, (QStringList{u"llm"_s, u"classic"_s}));
     QCOMPARE(saved.saved.fields[u"llm"_s].model, u"qwen2.5:14b"_s);
     QCOMPARE(saved.saved.fields[u"classic"_s].root, classic.root());
-    QCOMPARE(Names(*ChosenServices(std::nullopt).chain.chain), u"llm,classic"_s);
+    QCOMPARE(stand_in::Names(*ChosenServices(std::nullopt).chain.chain), u"llm,classic"_s);
 
     // The window translates through the kept chain at once: the model's server gives nothing,
     // the classic page answers, and the status line names it.
@@ -223,7 +215,7 @@ void TestServicesDialog::cancelForgetsEveryChange() {
     Press(QDialogButtonBox::Cancel);
     QVERIFY(!mDialog->isVisible());
     QCOMPARE(FileBytes(SettingsPath()), before);
-    QCOMPARE(Names(mWindow->translateCommand().chain()), u"classic"_s);
+    QCOMPARE(stand_in::Names(mWindow->translateCommand().chain()), u"classic"_s);
 
     // Opened again, it shows what was kept, not what was cancelled.
     QVERIFY(Reopen());

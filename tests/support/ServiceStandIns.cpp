@@ -42,6 +42,14 @@ LoopbackServer::Script ChatStream::script() {
     };
 }
 
+QString Names(const quorvane::ServiceChain &chain) {
+    QStringList names;
+    for (const quorvane::ServiceChoice &choice : chain) {
+        names.append(choice.service->name.toString());
+    }
+    return names.join(u',');
+}
+
 QString FieldValue(const QByteArray &fields, const QByteArray &key) {
     for (const QByteArray &field : fields.split('&')) {
         if (field.startsWith(key + '=')) {

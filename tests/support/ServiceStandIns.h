@@ -17,6 +17,8 @@ quorvane::ServiceChoice Choice(const QString &name, const QString &root);
 inline quorvane::ServiceChoice Classic(const QString &root) {
     return Choice(QStringLiteral("classic"), root);
 }
+// The names of the chain's services, as --service writes them: "deepl,google".
+QString Names(const quorvane::ServiceChain &chain);
 
 // The value of `key` in a query or form ("a=1&q=%E7%8C%AB"), percent-decoded; "" if absent.
 QString FieldValue(const QByteArray &fields, const QByteArray &key);
