@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -30,7 +31,8 @@ LoopbackServer::Script Serving(const QByteArray &body) {
 }
 
 LoopbackServer::Script Serving429() {
-    return LoopbackServer::sending(LoopbackServer::response(429, R"({"error":"Slowdown"})"));
+    return LoopbackServer::sending(
+        LoopbackServer::response(429, R"({"error":"<b>Slow</b> down"})"));
 }
 
 // 0xFFFFC0 in the 0x00BBGGRR form: red 192, green 255, blue 255, a pale cyan.
@@ -205,8 +207,10 @@ void TestWindowTranslation::otherServicesAnswerThroughTheWindow() {
     this->box(u"txtTop"_s)->setPlainText(u"猫が好き"_s);
     const ModalBox shown = AnswerModalBox([this] { Click(mWindow.get(), u"imgJa2Ch"_s); });
     QCOMPARE(shown.text, box);
-    // A window user has no terminal: the message points to the services dialog.
+    // A window user has no terminal: the message points to the services dialog. A service's
+    // words in it are shown as they stand.
     QVERIFY(box.isEmpty() || (box.contains(u"“服务”"_s) && !box.contains(u"--service"_s)));
+    QVERIFY(box.isEmpty() || shown.format == Qt::PlainText);
     QVERIFY2(this->box(u"rtbMsg"_s)->toPlainText().startsWith(status),
              qPrintable(this->box(u"rtbMsg"_s)->toPlainText()));
     QCOMPARE(this->box(u"txtDown"_s)->toPlainText(), output);
@@ -265,7 +269,10 @@ void TestWindowTranslation::savedChainIsAskedInOrderAndTheAnsweringServiceShown(
     const auto *service = Control<QLabel>(mWindow.get(), u"lblService"_s);
     QVERIFY(service->isVisible());
     QCOMPARE(service->text(), ServiceNamed(u"classic")->displayName.toString());
-    QVERIFY2(service->toolTip().startsWith(u"libretranslate: "_s), qPrintable(service->toolTip()));
+    // The first service's reason, in its own words as they stand: no markup of theirs is read.
+    QTextDocument tooltip;
+    tooltip.setHtml(service->toolTip());
+    QCOMPARE(tooltip.toPlainText(), u"libretranslate: <b>Slow</b> down"_s);
     // The name does not cover the line: the line's text keeps to its left.
     QVERIFY(service->geometry().left() >= status->viewport()->geometry().right());
     const QString spoken = QAccessible::queryAccessibleInterface(const_cast<StatusLine *>(status))

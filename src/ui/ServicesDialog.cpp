@@ -49,6 +49,15 @@ QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
     return {};
 }
 
+// A label of words that may come from a service: shown as they stand, never as markup.
+QLabel *PlainLabel(const QString &name) {
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
 QLineEdit *FieldEdit(const QString &name) {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
@@ -101,9 +110,7 @@ ServicesDialog::ServicesDialog(const ServiceChain &current, const SavedServices 
     columns->addLayout(lists);
     columns->addWidget(CreateFields(), 1);
 
-    mProblem = new QLabel;
-    mProblem->setObjectName(u"problem"_s);
-    mProblem->setWordWrap(true);
+    mProblem = PlainLabel(u"problem"_s);
     mProblem->setStyleSheet(u"color: #b00020"_s);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(u"确定"_s);
@@ -159,9 +166,7 @@ void ServicesDialog::CreateList(const ServiceChain &current) {
 QWidget *ServicesDialog::CreateFields() {
     auto *fields = new QWidget;
     auto *form = new QFormLayout(fields);
-    mWhere = new QLabel;
-    mWhere->setObjectName(u"where"_s);
-    mWhere->setWordWrap(true);
+    mWhere = PlainLabel(u"where"_s);
     form->addRow(u"去向："_s, mWhere);
 
     mKey = FieldEdit(u"key"_s);
@@ -176,9 +181,7 @@ QWidget *ServicesDialog::CreateFields() {
     auto *keyLabel = new QLabel(u"密钥(&K)："_s);
     keyLabel->setBuddy(mKey);
     form->addRow(keyLabel, keyField);
-    mKeyNote = new QLabel;
-    mKeyNote->setObjectName(u"keyNote"_s);
-    mKeyNote->setWordWrap(true);
+    mKeyNote = PlainLabel(u"keyNote"_s);
     form->addRow(mKeyNote);
     connect(mKey, &QLineEdit::textEdited, this, [this](const QString &key) {
         Selected().newKey = key.trimmed();
@@ -206,9 +209,7 @@ QWidget *ServicesDialog::CreateFields() {
     mTest->setObjectName(u"test"_s);
     mTest->setAccessibleDescription(u"只用这个服务翻译一句日文，不改动主窗口"_s);
     connect(mTest, &QPushButton::clicked, this, &ServicesDialog::StartTest);
-    mTestOutcome = new QLabel;
-    mTestOutcome->setObjectName(u"testOutcome"_s);
-    mTestOutcome->setWordWrap(true);
+    mTestOutcome = PlainLabel(u"testOutcome"_s);
     mTestOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(mTest, mTestOutcome);
     return fields;

@@ -32,6 +32,7 @@ StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground
     setAccessibleDescription(u"状态"_s);
 
     mService->setObjectName(u"lblService"_s);
+    mService->setTextFormat(Qt::PlainText);
     mService->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     mService->setAutoFillBackground(true);
     mService->hide();
@@ -46,7 +47,10 @@ void StatusLine::setLine(const QString &text) {
 // The service takes the line's right end, and the line's text keeps to the rest.
 void StatusLine::setService(const QString &service, const QString &fallback) {
     mService->setText(service);
-    mService->setToolTip(fallback);
+    // The services' own words, as they stand: a tooltip would take markup as rich text.
+    mService->setToolTip(
+        fallback.isEmpty() ? QString()
+                           : u"<p style='white-space:pre'>%1</p>"_s.arg(fallback.toHtmlEscaped()));
     const int width = service.isEmpty()
                           ? 0
                           : mService->fontMetrics().horizontalAdvance(service) + kServicePadding;

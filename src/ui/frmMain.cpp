@@ -379,6 +379,8 @@ void frmMain::setAnsweringService(const QString &service, const QStringList &fal
 void frmMain::showFailureMessage(const QString &text) {
     QMessageBox failure(QMessageBox::Warning, QStringLiteral("Quorvane"), text, QMessageBox::Ok,
                         this);
+    // A service's own words are shown as they stand, never as markup.
+    failure.setTextFormat(Qt::PlainText);
     failure.exec();
 }
 

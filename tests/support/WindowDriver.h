@@ -61,6 +61,7 @@ struct ModalBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Runs `action`; closes with OK the message box that it shows, and describes it.
@@ -70,7 +71,8 @@ inline ModalBox AnswerModalBox(const std::function<void()> &action) {
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                    box->textFormat()};
             box->button(QMessageBox::Ok)->click();
         }
     });
