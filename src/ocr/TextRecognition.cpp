@@ -1,0 +1,199 @@
+#include "ocr/TextRecognition.h"
+
+#include <tesseract/baseapi.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Tesseract reads CJK glyphs best from about this height in pixels; smaller text is scaled up.
+constexpr int kReadableGlyph = 24;
+constexpr int kLargestScale = 4;
+constexpr int kInk = 128;  // grey levels below it are ink, once the ground is light
+
+bool IsCjk(char32_t c) {
+    switch (QChar::script(c)) {
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+            return true;
+        default:
+            // CJK punctuation, the prolonged sound mark, full-width forms.
+            return (c >= 0x3000 && c <= 0x303F) || c == 0x30FC || (c >= 0xFF00 && c <= 0xFFEF);
+    }
+}
+
+// The median of the picture's border, which is mostly ground.
+int GroundLevel(const QImage &grey) {
+    std::vector<uchar> border;
+    const int w = grey.width();
+    const int h = grey.height();
+    for (int x = 0; x < w; ++x) {
+        border.push_back(grey.constScanLine(0)[x]);
+        border.push_back(grey.constScanLine(h - 1)[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        border.push_back(grey.constScanLine(y)[0]);
+        border.push_back(grey.constScanLine(y)[w - 1]);
+    }
+    std::nth_element(border.begin(), border.begin() + qsizetype(border.size() / 2), border.end());
+    return border[border.size() / 2];
+}
+
+// The typical size of a glyph across the lines: the median run of rows (of columns, for
+// vertical text) that hold ink; 0 when there is none.
+int TypicalGlyphSize(const QImage &grey, bool vertical) {
+    const int across = vertical ? grey.width() : grey.height();
+    const int along = vertical ? grey.height() : grey.width();
+    std::vector<int> runs;
+    int run = 0;
+    for (int i = 0; i <= across; ++i) {
+        bool ink = false;
+        for (int j = 0; i < across && j < along && !ink; ++j) {
+            const int x = vertical ? i : j;
+            const int y = vertical ? j : i;
+            ink = grey.constScanLine(y)[x] < kInk;
+        }
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (runs.empty()) {
+        return 0;
+    }
+    std::nth_element(runs.begin(), runs.begin() + qsizetype(runs.size() / 2), runs.end());
+    return runs[runs.size() / 2];
+}
+
+// The Debian package that holds a language's data.
+QString PackageOf(const QString &language) {
+    return u"tesseract-ocr-"_s + QString(language).replace(u'_', u'-');
+}
+
+}  // namespace
+
+class TextRecognizer::Engine {
+public:
+    tesseract::TessBaseAPI api;
+};
+
+TextRecognizer::TextRecognizer(QString dataPath) : mDataPath(std::move(dataPath)) {}
+
+TextRecognizer::~TextRecognizer() = default;
+
+bool IsVerticalArea(QSize size) {
+    return size.height() >= 2 * size.width();
+}
+
+RecognizedText TextRecognizer::Read(const QImage &picture) {
+    if (picture.isNull()) {
+        return {};
+    }
+    return IsVerticalArea(picture.size()) ? ReadWith(mVertical, u"jpn_vert"_s, true, picture)
+                                          : ReadWith(mHorizontal, u"jpn+chi_sim"_s, false, picture);
+}
+
+RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const QString &languages,
+                                        bool vertical, const QImage &picture) {
+    if (!engine) {
+        auto loaded = std::make_unique<Engine>();
+        const QByteArray dataPath = mDataPath.toLocal8Bit();
+        // Tesseract loads what it finds of the languages, or fails when it finds none.
+        const bool found =
+            loaded->api.Init(dataPath.isEmpty() ? nullptr : dataPath.constData(),
+                             languages.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
+        std::vector<std::string> present;
+        if (found) {
+            loaded->api.GetLoadedLanguagesAsVector(&present);
+        }
+        QStringList missing;
+        for (const QString &language : languages.split(u'+')) {
+            if (std::find(present.cbegin(), present.cend(), language.toStdString()) ==
+                present.cend()) {
+                missing.append(PackageOf(language));
+            }
+        }
+        if (!missing.isEmpty()) {
+            return {{},
+                    u"无法识别文字：缺少 Tesseract 的语言数据。请安装软件包 %1。"_s.arg(
+                        missing.join(u"、"_s))};
+        }
+        loaded->api.SetVariable("debug_file", "/dev/null");
+        engine = std::move(loaded);
+    }
+    const QImage prepared = PreparedForRecognition(picture, vertical);
+    tesseract::TessBaseAPI &api = engine->api;
+    api.SetPageSegMode(vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_AUTO);
+    api.SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1,
+                 int(prepared.bytesPerLine()));
+    api.SetSourceResolution(96);
+    const std::unique_ptr<char[]> text(api.GetUTF8Text());
+    api.Clear();
+    return {JoinedCjkText(QString::fromUtf8(text.get())), {}};
+}
+
+QImage PreparedForRecognition(const QImage &picture, bool vertical) {
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (GroundLevel(grey) < kInk) {
+        grey.invertPixels();
+    }
+    const int glyph = TypicalGlyphSize(grey, vertical);
+    if (glyph > 0 && glyph < kReadableGlyph) {
+        const int scale = std::min(kLargestScale, int(std::ceil(double(kReadableGlyph) / glyph)));
+        grey = grey.scaled(grey.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return grey;
+}
+
+QString JoinedCjkText(const QString &recognized) {
+    static const QRegularExpression paragraphBreak(uR"(\n[ \t]*\n\s*)"_s);
+    QStringList paragraphs;
+    for (const QString &paragraph : recognized.split(paragraphBreak, Qt::SkipEmptyParts)) {
+        // The code points of the paragraph, its lines joined.
+        std::vector<char32_t> joined;
+        for (const QString &line : paragraph.split(u'\n', Qt::SkipEmptyParts)) {
+            const QList<uint> points = line.trimmed().toUcs4();
+            if (points.isEmpty()) {
+                continue;
+            }
+            if (!joined.empty() && !IsCjk(joined.back()) && !IsCjk(points.front())) {
+                joined.push_back(u' ');
+            }
+            joined.insert(joined.end(), points.cbegin(), points.cend());
+        }
+        // A run of spaces between two CJK characters goes; any other becomes one space.
+        std::vector<char32_t> kept;
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            if (!QChar::isSpace(joined[i])) {
+                kept.push_back(joined[i]);
+                continue;
+            }
+            std::size_t next = i;
+            while (next < joined.size() && QChar::isSpace(joined[next])) {
+                ++next;
+            }
+            if (kept.empty() || next == joined.size() || !IsCjk(kept.back()) ||
+                !IsCjk(joined[next])) {
+                kept.push_back(u' ');
+            }
+            i = next - 1;
+        }
+        const QString text = QString::fromUcs4(kept.data(), qsizetype(kept.size())).trimmed();
+        if (!text.isEmpty()) {
+            paragraphs.append(text);
+        }
+    }
+    return paragraphs.join(u'\n');
+}
+
+}  // namespace quorvane

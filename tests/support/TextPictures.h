@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// Pictures of known Japanese and Chinese text, drawn in the installed CJK font, and how much of
+// a picture's text was read right.
+namespace text_pictures {
+
+struct Sample {
+    const char *name;
+    QString text;  // its lines, or its columns when vertical, joined by line breaks
+    bool vertical;
+    bool lightOnDark;
+};
+
+// Horizontal Japanese, horizontal Chinese, vertical Japanese, and light text on a dark ground.
+QList<Sample> Samples();
+// The sample drawn with glyphs of `pixelSize`: lines from the top, or columns from the right.
+QImage Render(const Sample &sample, int pixelSize);
+// The share of the text's characters read right: one less the edit distance over the text's
+// length, both without white space.
+double CharacterAccuracy(const QString &text, const QString &read);
+
+}  // namespace text_pictures
