@@ -38,6 +38,13 @@ QCommandLineOption SelectionOption() {
                            "when none runs.")};
 }
 
+QCommandLineOption ScreenAreaOption() {
+    return {
+        QStringLiteral("screen-area"),
+        QStringLiteral("Drag a rectangle over text anywhere on the screen; its text is read and "
+                       "translated in the running window, or in a new one when none runs.")};
+}
+
 QCommandLineOption ServicesOption() {
     return {QStringLiteral("services"),
             QStringLiteral("Choose and set up the translation services in the running window, or "
@@ -184,10 +191,11 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const Directions directions;
     const QCommandLineOption serviceOption = ServiceOption();
     const QCommandLineOption selection = SelectionOption();
+    const QCommandLineOption screenArea = ScreenAreaOption();
     const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, serviceOption,
-                       selection, services, keyOptions.store, keyOptions.forget});
+                       selection, screenArea, services, keyOptions.store, keyOptions.forget});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -210,7 +218,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(output, QStringLiteral("Quorvane " QUORVANE_VERSION));
         return ExitStatus::Translated;
     }
-    for (const QCommandLineOption *windowOption : {&selection, &services}) {
+    for (const QCommandLineOption *windowOption : {&selection, &screenArea, &services}) {
         if (parser.isSet(*windowOption)) {
             return usageError(QStringLiteral("--%1 takes no direction and no text, and no other "
                                              "request of the window.")
@@ -284,15 +292,25 @@ std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {
     QCommandLineParser parser;
     const QCommandLineOption serviceOption = ServiceOption();
     const QCommandLineOption selection = SelectionOption();
+    const QCommandLineOption screenArea = ScreenAreaOption();
     const QCommandLineOption services = ServicesOption();
-    parser.addOptions({serviceOption, selection, services});
+    parser.addOptions({serviceOption, selection, screenArea, services});
     if (!parser.parse(arguments) || !parser.positionalArguments().isEmpty()) {
         return std::nullopt;
     }
-    const WindowRequest request = parser.isSet(selection)  ? WindowRequest::TranslateSelection
-                                  : parser.isSet(services) ? WindowRequest::ChooseServices
-                                                           : WindowRequest::Show;
-    if (parser.isSet(selection) && parser.isSet(services)) {
+    const std::pair<const QCommandLineOption *, WindowRequest> requests[] = {
+        {&selection, WindowRequest::TranslateSelection},
+        {&screenArea, WindowRequest::TranslateScreenArea},
+        {&services, WindowRequest::ChooseServices}};
+    WindowRequest request = WindowRequest::Show;
+    int given = 0;
+    for (const auto &[option, asked] : requests) {
+        if (parser.isSet(*option)) {
+            request = asked;
+            ++given;
+        }
+    }
+    if (given > 1) {
         return std::nullopt;
     }
     ChosenChain chosen = ChosenServicesOf(parser, serviceOption);

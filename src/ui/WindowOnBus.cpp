@@ -41,9 +41,12 @@ WindowOnBus::Claim WindowOnBus::ClaimName() {
 
 // The bus is not to start a window for the call: the caller does that itself.
 bool WindowOnBus::AskRunningWindow(WindowRequest request) {
-    const QString method = request == WindowRequest::TranslateSelection ? u"TranslateSelection"_s
-                           : request == WindowRequest::ChooseServices   ? u"ChooseServices"_s
-                                                                        : u"Show"_s;
+    static const QMap<WindowRequest, QString> kMethods = {
+        {WindowRequest::Show, u"Show"_s},
+        {WindowRequest::TranslateSelection, u"TranslateSelection"_s},
+        {WindowRequest::TranslateScreenArea, u"TranslateScreenArea"_s},
+        {WindowRequest::ChooseServices, u"ChooseServices"_s}};
+    const QString method = kMethods.value(request);
     QDBusMessage call = QDBusMessage::createMethodCall(kName, kPath, kName, method);
     call.setAutoStartService(false);
     return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs).type() ==
@@ -72,6 +75,11 @@ void WindowOnBus::Show() {
         &mWindow, [this] { mWindow.ShowActivated(); }, Qt::QueuedConnection);
 }
 
+void WindowOnBus::TranslateScreenArea() {
+    QMetaObject::invokeMethod(
+        &mWindow, [this] { mWindow.TranslateScreenArea(); }, Qt::QueuedConnection);
+}
+
 void WindowOnBus::ChooseServices() {
     QMetaObject::invokeMethod(
         &mWindow, [this] { mWindow.ChooseServices(); }, Qt::QueuedConnection);
@@ -96,6 +104,10 @@ void QuorvaneAdaptor::Show() {
     mWindow->Show();
 }
 
+void QuorvaneAdaptor::TranslateScreenArea() {
+    mWindow->TranslateScreenArea();
+}
+
 void QuorvaneAdaptor::ChooseServices() {
     mWindow->ChooseServices();
 }
@@ -115,6 +127,8 @@ void ApplicationAdaptor::ActivateAction(const QString &name, const QVariantList 
                                         const QVariantMap &) {
     if (name == u"translate-selection"_s) {
         mWindow->TranslateSelection();
+    } else if (name == u"translate-screen-area"_s) {
+        mWindow->TranslateScreenArea();
     } else if (name == u"services"_s) {
         mWindow->ChooseServices();
     } else {

@@ -33,6 +33,7 @@ public:
 
     void Translate(const QString &text);
     void TranslateSelection();
+    void TranslateScreenArea();
     void Show();
     void ChooseServices();
     void RefuseAction(const QString &name);
@@ -53,6 +54,8 @@ public slots:
     // Puts the text into the input box and translates it in the direction its kana choose.
     void Translate(const QString &text);
     void TranslateSelection();
+    // Lets the user drag a rectangle over text on the screen, and translates its text.
+    void TranslateScreenArea();
     void Show();
     // Opens the services dialog.
     void ChooseServices();
@@ -73,7 +76,7 @@ public slots:
     void Activate(const QVariantMap &platformData);
     // Quorvane opens no files: the window only shows itself.
     void Open(const QStringList &uris, const QVariantMap &platformData);
-    // "translate-selection" and "services"; other actions are unknown.
+    // "translate-selection", "translate-screen-area" and "services"; other actions are unknown.
     void ActivateAction(const QString &name, const QVariantList &parameter,
                         const QVariantMap &platformData);
 

@@ -19,6 +19,7 @@
 #include "ui/MakerInfo.h"
 #include "ui/PictureButtonLooks.h"
 #include "ui/RuntimeErrorBox.h"
+#include "ui/ScreenArea.h"
 #include "ui/ServicesDialog.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
@@ -139,6 +140,21 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     CreateControls();
     CreatePictureControls();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose);
+    mScreenArea = new ScreenAreaReader();
+    mScreenArea->setParent(this);
+    connect(mScreenArea, &ScreenAreaReader::reading, this,
+            [this] { rtbMsg->setLine(u"识别中 ..."_s); });
+    connect(mScreenArea, &ScreenAreaReader::textRead, this, &frmMain::TranslateReadText);
+    // A window that waited to come up until the area was chosen comes up all the same.
+    connect(mScreenArea, &ScreenAreaReader::cancelled, this, [this] {
+        if (!isVisible()) {
+            ShowActivated();
+        }
+    });
+    connect(mScreenArea, &ScreenAreaReader::failed, this, [this](const QString &message) {
+        ShowActivated();
+        showFailureMessage(message);
+    });
     Form_Load();
 }
 
@@ -308,6 +324,21 @@ void frmMain::Translate(TranslateDirection direction) {
 
 void frmMain::Image5_Click() {
     QDesktopServices::openUrl(QUrl(mTranslate.chain().front().HelpPage()));
+}
+
+void frmMain::TranslateScreenArea() {
+    if (!mTranslate.isRunning()) {
+        mScreenArea->Start();
+    }
+}
+
+void frmMain::TranslateReadText(const QString &text) {
+    if (text.isEmpty()) {
+        ShowActivated();
+        rtbMsg->setLine(u"错误:选中的区域里没有找到文字"_s);
+        return;
+    }
+    TranslateGivenText(text);
 }
 
 void frmMain::imgServices_Click() {

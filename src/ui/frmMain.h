@@ -18,6 +18,7 @@ class QTextEdit;
 namespace quorvane {
 
 class ImageControl;
+class ScreenAreaReader;
 class PictureButtonLooks;
 class StatusLine;
 
@@ -40,6 +41,9 @@ public:
     void TranslateGivenText(const QString &text);
     // The same with the primary selection where the platform has one, else the clipboard.
     void TranslateSelection();
+    // Freezes the screens for the user to drag a rectangle over text; its text goes into the
+    // input box in place of what was there and is translated as TranslateGivenText does.
+    void TranslateScreenArea();
     // Shows the window and the services dialog over it; the chain that the dialog keeps serves
     // the translations from then on.
     void ChooseServices();
@@ -87,6 +91,7 @@ private:
     void Image7_Click();
     void imgServices_Click();
     void UseServices(const SavedServices &saved);
+    void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
 
     // TranslateCommandView
@@ -114,6 +119,7 @@ private:
 
     TranslateCommand mTranslate;
     QPointer<QDialog> mServicesDialog;
+    ScreenAreaReader *mScreenArea = nullptr;
     std::optional<QPoint> mManualDragOffset;
 };
 

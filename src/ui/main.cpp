@@ -99,7 +99,10 @@ int main(int argc, char **argv) {
         WindowOnBus::AskRunningWindow(run->request)) {
         return 0;
     }
-    window.show();
+    // A window that would cover the screen's text comes up once the area is chosen.
+    if (run->request != quorvane::WindowRequest::TranslateScreenArea) {
+        window.show();
+    }
     if (!run->settingsProblem.isEmpty()) {
         window.ReportSettingsProblem(run->settingsProblem);
     }
@@ -107,10 +110,15 @@ int main(int argc, char **argv) {
         QMetaObject::invokeMethod(
             &window,
             [&window, request = run->request] {
-                if (request == quorvane::WindowRequest::TranslateSelection) {
-                    window.TranslateSelection();
-                } else {
-                    window.ChooseServices();
+                switch (request) {
+                    case quorvane::WindowRequest::TranslateSelection:
+                        window.TranslateSelection();
+                        break;
+                    case quorvane::WindowRequest::TranslateScreenArea:
+                        window.TranslateScreenArea();
+                        break;
+                    default:
+                        window.ChooseServices();
                 }
             },
             Qt::QueuedConnection);
