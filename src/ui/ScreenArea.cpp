@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 
 namespace quorvane {
 
@@ -117,7 +118,11 @@ ScreenAreaOverlay::ScreenAreaOverlay(ScreenPicture screen)
 
 // The area in the overlay's coordinates; empty until the user drags.
 QRect ScreenAreaOverlay::Dragged() const {
-    return mStart ? QRect(*mStart, mEnd).normalized() : QRect();
+    if (!mStart) {
+        return {};
+    }
+    return {QPoint(std::min(mStart->x(), mEnd.x()), std::min(mStart->y(), mEnd.y())),
+            QSize(std::abs(mEnd.x() - mStart->x()), std::abs(mEnd.y() - mStart->y()))};
 }
 
 void ScreenAreaOverlay::paintEvent(QPaintEvent *) {
