@@ -2,6 +2,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <QLibrary>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,19 @@ int TypicalGlyphSize(const QImage &grey, bool vertical) {
     return runs[runs.size() / 2];
 }
 
+// Tesseract's parallel parts ask OpenMP for four threads each, which spin while they wait: on
+// two cores they took a reading from 0.2 s to over 1 s. On the thread that reads, no parallel
+// part is active, so each runs on that thread alone. OpenMP is Tesseract's own, reached where
+// it is loaded; a Tesseract without it has nothing to limit.
+void RunTesseractOnThisThreadAlone() {
+    using SetActiveLevels = void (*)(int);
+    static const auto setActiveLevels = reinterpret_cast<SetActiveLevels>(
+        QLibrary::resolve(u"gomp"_s, 1, "omp_set_max_active_levels"));
+    if (setActiveLevels) {
+        setActiveLevels(0);
+    }
+}
+
 // The Debian package that holds a language's data.
 QString PackageOf(const QString &language) {
     return u"tesseract-ocr-"_s + QString(language).replace(u'_', u'-');
@@ -131,6 +145,7 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
         loaded->api.SetVariable("debug_file", "/dev/null");
         engine = std::move(loaded);
     }
+    RunTesseractOnThisThreadAlone();
     const QImage prepared = PreparedForRecognition(picture, vertical);
     tesseract::TessBaseAPI &api = engine->api;
     api.SetPageSegMode(vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_AUTO);

@@ -41,6 +41,7 @@ check_tree() {
     grep -qx 'DBusActivatable=true' "$entry" || fail "the desktop entry is not bus-activatable"
     grep -qx 'Exec=quorvane --selection' "$entry" || fail "the desktop entry has no selection action"
     grep -qx 'Exec=quorvane --services' "$entry" || fail "the desktop entry has no services action"
+    grep -qx 'Exec=quorvane --screen-area' "$entry" || fail "the desktop entry has no screen area action"
     grep -qx 'Name=com.example.quorvane' "$service" || fail "the bus service has another name"
     grep -qx "Exec=$prefix/bin/quorvane" "$service" || fail "the bus service starts $(grep Exec "$service")"
     appstreamcli validate --no-net --pedantic \
@@ -65,7 +66,9 @@ ls "$scratch"/package/quorvane-dbgsym_${version}_*.ddeb >/dev/null || fail "no d
 complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
 [ -z "$complaints" ] || fail "lintian: $complaints"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libqt6keychain1 libsecret-1-0 libcurl4 ca-certificates "fonts-wqy-microhei | fonts-noto-cjk"; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libqt6keychain1 libsecret-1-0 \
+    libtesseract5 tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim libcurl4 \
+    ca-certificates "fonts-wqy-microhei | fonts-noto-cjk"; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = quorvane ] || fail "package name"
