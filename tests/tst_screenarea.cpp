@@ -1,6 +1,9 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPainter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -47,6 +50,8 @@ private slots:
     void dragOfNoSizeIsNoChoice();
     void readerTranslatesTheTextOfTheChosenArea();
     void readerWithoutAPictureSaysWhy();
+    void portalGivesThePictureTheUserTook_data();
+    void portalGivesThePictureTheUserTook();
 };
 
 void TestScreenArea::dragChoosesTheAreaInThePicturesPixels() {
@@ -144,6 +149,50 @@ void TestScreenArea::readerWithoutAPictureSaysWhy() {
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.front().front().toString(), u"no picture"_s);
     QVERIFY(!reader.isBusy());
+}
+
+void TestScreenArea::portalGivesThePictureTheUserTook_data() {
+    QTest::addColumn<QString>("answer");  // the stand-in's; "" for no portal on the bus
+    QTest::newRow("a picture") << u"picture"_s;
+    QTest::newRow("cancelled") << u"cancel"_s;
+    QTest::newRow("no portal") << QString();
+}
+
+// Needs a session bus: a private one, which the test's CMake line starts, runs this.
+void TestScreenArea::portalGivesThePictureTheUserTook() {
+    QFETCH(QString, answer);
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        QSKIP("no session bus: ctest runs this under dbus-run-session");
+    }
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath(u"taken.png"_s);
+    ScreenPicture taken = Screen();
+    taken.picture.setPixelColor(5, 7, Qt::blue);
+    QVERIFY(taken.picture.save(file));
+    QProcess portal;
+    if (!answer.isEmpty()) {
+        portal.start(u"/usr/bin/python3"_s,
+                     {QStringLiteral(QUORVANE_PORTAL_STAND_IN), file, answer});
+        QTRY_VERIFY_WITH_TIMEOUT(portal.canReadLine(), 10'000);
+        QCOMPARE(portal.readLine().trimmed(), QByteArray("ready"));
+    }
+    const ScreenPictures pictures = PortalScreenPictures();
+    if (answer == u"picture"_s) {
+        QCOMPARE(pictures.error, QString());
+        QCOMPARE(pictures.screens.size(), 1);
+        QCOMPARE(pictures.screens.front().picture.pixelColor(5, 7), QColor(Qt::blue));
+        QCOMPARE(pictures.screens.front().geometry, QGuiApplication::primaryScreen()->geometry());
+    } else {
+        QVERIFY(pictures.screens.isEmpty());
+        QCOMPARE(pictures.error.isEmpty(), answer == u"cancel"_s);
+    }
+    if (!answer.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(portal.canReadLine(), 10'000);
+        const QByteArray request = portal.readLine();
+        QVERIFY2(request.contains("('interactive', True)"), request.constData());
+        portal.kill();
+        portal.waitForFinished();
+    }
 }
 
 QTEST_MAIN(TestScreenArea)

@@ -43,8 +43,9 @@ public slots:
     }
 };
 
-// org.freedesktop.portal.Screenshot, interactive: the picture the user takes, as a file.
-ScreenPictures PortalPicture() {
+}  // namespace
+
+ScreenPictures PortalScreenPictures() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return {{}, kNoPicture};
@@ -84,11 +85,9 @@ ScreenPictures PortalPicture() {
     return {{{screen->geometry(), picture}}, {}};
 }
 
-}  // namespace
-
 ScreenPictures TakeScreenPictures() {
     if (QGuiApplication::platformName().startsWith(u"wayland"_s)) {
-        return PortalPicture();
+        return PortalScreenPictures();
     }
     ScreenPictures pictures;
     for (QScreen *screen : QGuiApplication::screens()) {

@@ -27,8 +27,11 @@ struct ScreenPictures {
 };
 
 // The screens' own contents on X11 (XWayland too); in a Wayland session without X11, the
-// desktop portal's picture, which the user takes interactively.
+// desktop portal's picture.
 ScreenPictures TakeScreenPictures();
+// The picture that the user takes through the desktop portal's Screenshot, interactive, shown
+// as the primary screen's.
+ScreenPictures PortalScreenPictures();
 
 // One screen frozen under a full-screen window: the user drags a rectangle over its picture,
 // framed while dragging. Esc or a right click cancels; a drag of no size is no choice.
