@@ -13,9 +13,16 @@ start_window_manager
 
 requests() { [ -f "$REQUESTS" ] && wc -l <"$REQUESTS" || echo 0; }
 overlay() { xdotool search --onlyvisible --name '^Quorvane 截图翻译$' 2>/dev/null | head -n 1; }
+# Waits until the frozen screen is up and painted: its shade over the text window's white.
 expect_overlay() {
     wait_until 10 sh -c "xdotool search --onlyvisible --name '^Quorvane 截图翻译\$' >/dev/null" ||
         fail "$1 did not freeze the screen"
+    local try
+    for try in $(seq 100); do
+        [ "$(pixel_now $((left + 2)) $((top + 2)))" != "255,255,255" ] && return
+        sleep 0.05
+    done
+    fail "$1 froze the screen but did not paint it"
 }
 expect_no_overlay() {
     wait_until 5 sh -c "! xdotool search --onlyvisible --name '^Quorvane 截图翻译\$' >/dev/null" ||
@@ -44,7 +51,9 @@ expect_overlay "--screen-area"
     fail "the window came up over the screen before the area was chosen"
 screenshot "$ARTIFACTS/screen-area-frozen.png"
 xdotool mousemove $((left + 4)) $((top + 4)) mousedown 1
+sleep 0.1
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2))
+sleep 0.1
 xdotool mousemove "$right" "$bottom"
 sleep 0.2
 screenshot "$ARTIFACTS/screen-area-dragging.png"
