@@ -1,7 +1,7 @@
 #include "ui/ScreenArea.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QEventLoop>
@@ -26,11 +26,30 @@ const QString kNoPicture =
 // The user takes the portal's picture, and may take a while.
 constexpr int kPortalTimeoutMs = 5 * 60 * 1000;
 
-// The answer of one request of the desktop portal.
+const QString kPortal = u"org.freedesktop.portal.Desktop"_s;
+const QString kRequest = u"org.freedesktop.portal.Request"_s;
+
+// The answer of one request of the desktop portal, listened for on the request's paths for as
+// long as it lives.
 class PortalResponse : public QObject {
     Q_OBJECT
 
 public:
+    explicit PortalResponse(QDBusConnection bus) : mBus(std::move(bus)) {}
+    ~PortalResponse() override {
+        for (const QString &path : std::as_const(mPaths)) {
+            mBus.disconnect(kPortal, path, kRequest, u"Response"_s, this,
+                            SLOT(Answer(uint, QVariantMap)));
+        }
+    }
+
+    void Listen(const QString &path) {
+        if (!mPaths.contains(path) && mBus.connect(kPortal, path, kRequest, u"Response"_s, this,
+                                                   SLOT(Answer(uint, QVariantMap)))) {
+            mPaths.append(path);
+        }
+    }
+
     std::optional<uint> response;
     QVariantMap results;
     QEventLoop wait;
@@ -41,6 +60,10 @@ public slots:
         results = answer;
         wait.quit();
     }
+
+private:
+    QDBusConnection mBus;
+    QStringList mPaths;
 };
 
 }  // namespace
@@ -52,24 +75,18 @@ ScreenPictures PortalScreenPictures() {
     }
     const QString token = u"quorvane%1"_s.arg(QRandomGenerator::global()->generate());
     const QString sender = bus.baseService().mid(1).replace(u'.', u'_');
-    const QString request = u"/org/freedesktop/portal/desktop/request/%1/%2"_s.arg(sender, token);
-    PortalResponse answer;
-    // Subscribed before the call, so that an answer that comes at once is not missed.
-    bus.connect(u"org.freedesktop.portal.Desktop"_s, request, u"org.freedesktop.portal.Request"_s,
-                u"Response"_s, &answer, SLOT(Answer(uint, QVariantMap)));
-    QDBusInterface portal(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
-                          u"org.freedesktop.portal.Screenshot"_s, bus);
-    const QDBusReply<QDBusObjectPath> handle =
-        portal.call(u"Screenshot"_s, QString(),
-                    QVariantMap{{u"handle_token"_s, token}, {u"interactive"_s, true}});
+    PortalResponse answer(bus);
+    // Listened for before the call, so that an answer that comes at once is not missed.
+    answer.Listen(u"/org/freedesktop/portal/desktop/request/%1/%2"_s.arg(sender, token));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortal, u"/org/freedesktop/portal/desktop"_s,
+                                       u"org.freedesktop.portal.Screenshot"_s, u"Screenshot"_s);
+    call << QString() << QVariantMap{{u"handle_token"_s, token}, {u"interactive"_s, true}};
+    const QDBusReply<QDBusObjectPath> handle = bus.call(call);
     if (!handle.isValid()) {
         return {{}, kNoPicture};
     }
-    if (handle.value().path() != request) {
-        bus.connect(u"org.freedesktop.portal.Desktop"_s, handle.value().path(),
-                    u"org.freedesktop.portal.Request"_s, u"Response"_s, &answer,
-                    SLOT(Answer(uint, QVariantMap)));
-    }
+    answer.Listen(handle.value().path());
     QTimer::singleShot(kPortalTimeoutMs, &answer.wait, &QEventLoop::quit);
     if (!answer.response) {
         answer.wait.exec();
