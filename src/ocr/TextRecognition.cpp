@@ -1,11 +1,13 @@
 #include "ocr/TextRecognition.h"
 
-#include <tesseract/baseapi.h>
+#include <tesseract/capi.h>
 
 #include <QLibrary>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace quorvane {
@@ -89,6 +91,51 @@ void RunTesseractOnThisThreadAlone() {
     }
 }
 
+// Tesseract's C API, loaded at the first reading: the window's start neither loads nor
+// relocates Tesseract and the two dozen libraries under it.
+struct TesseractLibrary {
+    decltype(&TessBaseAPICreate) create;
+    decltype(&TessBaseAPIDelete) destroy;
+    decltype(&TessBaseAPIInit2) init;
+    decltype(&TessBaseAPIGetLoadedLanguagesAsVector) loadedLanguages;
+    decltype(&TessDeleteTextArray) deleteTextArray;
+    decltype(&TessBaseAPISetVariable) setVariable;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode;
+    decltype(&TessBaseAPISetImage) setImage;
+    decltype(&TessBaseAPISetSourceResolution) setSourceResolution;
+    decltype(&TessBaseAPIGetUTF8Text) utf8Text;
+    decltype(&TessDeleteText) deleteText;
+    decltype(&TessBaseAPIClear) clear;
+};
+
+// The library, loaded once; none where it cannot be.
+const TesseractLibrary *Tesseract() {
+    static const std::optional<TesseractLibrary> library = []() -> std::optional<TesseractLibrary> {
+        QLibrary file(u"tesseract"_s, 5);
+        TesseractLibrary t{};
+        bool resolved = file.load();
+        const auto resolve = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                resolved ? file.resolve(name) : nullptr);
+            resolved = function != nullptr;
+        };
+        resolve(t.create, "TessBaseAPICreate");
+        resolve(t.destroy, "TessBaseAPIDelete");
+        resolve(t.init, "TessBaseAPIInit2");
+        resolve(t.loadedLanguages, "TessBaseAPIGetLoadedLanguagesAsVector");
+        resolve(t.deleteTextArray, "TessDeleteTextArray");
+        resolve(t.setVariable, "TessBaseAPISetVariable");
+        resolve(t.setPageSegMode, "TessBaseAPISetPageSegMode");
+        resolve(t.setImage, "TessBaseAPISetImage");
+        resolve(t.setSourceResolution, "TessBaseAPISetSourceResolution");
+        resolve(t.utf8Text, "TessBaseAPIGetUTF8Text");
+        resolve(t.deleteText, "TessDeleteText");
+        resolve(t.clear, "TessBaseAPIClear");
+        return resolved ? std::optional(t) : std::nullopt;
+    }();
+    return library ? &*library : nullptr;
+}
+
 // The Debian package that holds a language's data.
 QString PackageOf(const QString &language) {
     return u"tesseract-ocr-"_s + QString(language).replace(u'_', u'-');
@@ -96,9 +143,16 @@ QString PackageOf(const QString &language) {
 
 }  // namespace
 
+// One TessBaseAPI of the library.
 class TextRecognizer::Engine {
 public:
-    tesseract::TessBaseAPI api;
+    explicit Engine(const TesseractLibrary &library) : tesseract(library), api(library.create()) {}
+    ~Engine() { tesseract.destroy(api); }
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    const TesseractLibrary &tesseract;
+    TessBaseAPI *api;
 };
 
 TextRecognizer::TextRecognizer(QString dataPath) : mDataPath(std::move(dataPath)) {}
@@ -120,20 +174,27 @@ RecognizedText TextRecognizer::Read(const QImage &picture) {
 RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const QString &languages,
                                         bool vertical, const QImage &picture) {
     if (!engine) {
-        auto loaded = std::make_unique<Engine>();
+        const TesseractLibrary *tesseract = Tesseract();
+        if (!tesseract) {
+            return {{}, u"无法识别文字：找不到 Tesseract 的库。请安装软件包 libtesseract5。"_s};
+        }
+        auto loaded = std::make_unique<Engine>(*tesseract);
         const QByteArray dataPath = mDataPath.toLocal8Bit();
         // Tesseract loads what it finds of the languages, or fails when it finds none.
         const bool found =
-            loaded->api.Init(dataPath.isEmpty() ? nullptr : dataPath.constData(),
-                             languages.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
-        std::vector<std::string> present;
+            tesseract->init(loaded->api, dataPath.isEmpty() ? nullptr : dataPath.constData(),
+                            languages.toLatin1().constData(), tesseract::OEM_LSTM_ONLY) == 0;
+        QStringList present;
         if (found) {
-            loaded->api.GetLoadedLanguagesAsVector(&present);
+            char **names = tesseract->loadedLanguages(loaded->api);
+            for (char **name = names; name && *name; ++name) {
+                present.append(QString::fromLatin1(*name));
+            }
+            tesseract->deleteTextArray(names);
         }
         QStringList missing;
         for (const QString &language : languages.split(u'+')) {
-            if (std::find(present.cbegin(), present.cend(), language.toStdString()) ==
-                present.cend()) {
+            if (!present.contains(language)) {
                 missing.append(PackageOf(language));
             }
         }
@@ -142,19 +203,23 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
                     u"无法识别文字：缺少 Tesseract 的语言数据。请安装软件包 %1。"_s.arg(
                         missing.join(u"、"_s))};
         }
-        loaded->api.SetVariable("debug_file", "/dev/null");
+        tesseract->setVariable(loaded->api, "debug_file", "/dev/null");
         engine = std::move(loaded);
     }
     RunTesseractOnThisThreadAlone();
     const QImage prepared = PreparedForRecognition(picture, vertical);
-    tesseract::TessBaseAPI &api = engine->api;
-    api.SetPageSegMode(vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_AUTO);
-    api.SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1,
-                 int(prepared.bytesPerLine()));
-    api.SetSourceResolution(96);
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
-    api.Clear();
-    return {JoinedCjkText(QString::fromUtf8(text.get())), {}};
+    const TesseractLibrary &tesseract = engine->tesseract;
+    TessBaseAPI *api = engine->api;
+    tesseract.setPageSegMode(
+        api, vertical ? tesseract::PSM_SINGLE_BLOCK_VERT_TEXT : tesseract::PSM_AUTO);
+    tesseract.setImage(api, prepared.constBits(), prepared.width(), prepared.height(), 1,
+                       int(prepared.bytesPerLine()));
+    tesseract.setSourceResolution(api, 96);
+    char *text = tesseract.utf8Text(api);
+    const QString read = QString::fromUtf8(text);
+    tesseract.deleteText(text);
+    tesseract.clear(api);
+    return {JoinedCjkText(read), {}};
 }
 
 QImage PreparedForRecognition(const QImage &picture, bool vertical) {

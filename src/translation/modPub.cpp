@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 #include <QFile>
+#include <QLibrary>
 #include <QStringDecoder>
 #include <memory>
+#include <type_traits>
 
 #include "common/BuildInfo.h"
 #include "common/RuntimeError.h"
@@ -12,31 +14,98 @@ namespace quorvane {
 
 namespace {
 
+// libcurl, loaded at the first exchange: a window's start neither loads nor relocates it and the
+// TLS, Kerberos and LDAP libraries under it. Its functions keep their names without "curl_".
+struct CurlLibrary {
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_share_setopt) share_setopt;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_url_set) url_set;
+    decltype(&::curl_url_cleanup) url_cleanup;
+    decltype(&::curl_url) url;
+    decltype(&::curl_slist_free_all) slist_free_all;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_share_init) share_init;
+    decltype(&::curl_share_cleanup) share_cleanup;
+    decltype(&::curl_multi_wakeup) multi_wakeup;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle;
+    decltype(&::curl_multi_poll) multi_poll;
+    decltype(&::curl_multi_perform) multi_perform;
+    decltype(&::curl_multi_init) multi_init;
+    decltype(&::curl_multi_info_read) multi_info_read;
+    decltype(&::curl_multi_cleanup) multi_cleanup;
+    decltype(&::curl_multi_add_handle) multi_add_handle;
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+};
+
+// The library, loaded once; every function null where it cannot be.
+const CurlLibrary &Curl() {
+    static const CurlLibrary library = [] {
+        QLibrary file(QStringLiteral("curl"), 4);
+        CurlLibrary library{};
+        bool resolved = file.load();
+        const auto resolve = [&](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                resolved ? file.resolve(name) : nullptr);
+            resolved = function != nullptr;
+        };
+        resolve(library.easy_setopt, "curl_easy_setopt");
+        resolve(library.share_setopt, "curl_share_setopt");
+        resolve(library.easy_getinfo, "curl_easy_getinfo");
+        resolve(library.url_set, "curl_url_set");
+        resolve(library.url_cleanup, "curl_url_cleanup");
+        resolve(library.url, "curl_url");
+        resolve(library.slist_free_all, "curl_slist_free_all");
+        resolve(library.slist_append, "curl_slist_append");
+        resolve(library.share_init, "curl_share_init");
+        resolve(library.share_cleanup, "curl_share_cleanup");
+        resolve(library.multi_wakeup, "curl_multi_wakeup");
+        resolve(library.multi_remove_handle, "curl_multi_remove_handle");
+        resolve(library.multi_poll, "curl_multi_poll");
+        resolve(library.multi_perform, "curl_multi_perform");
+        resolve(library.multi_init, "curl_multi_init");
+        resolve(library.multi_info_read, "curl_multi_info_read");
+        resolve(library.multi_cleanup, "curl_multi_cleanup");
+        resolve(library.multi_add_handle, "curl_multi_add_handle");
+        resolve(library.global_init, "curl_global_init");
+        resolve(library.easy_strerror, "curl_easy_strerror");
+        resolve(library.easy_init, "curl_easy_init");
+        resolve(library.easy_cleanup, "curl_easy_cleanup");
+        return resolved ? library : CurlLibrary{};
+    }();
+    return library;
+}
+
 // libcurl takes no longer string (CURL_MAX_INPUT_LENGTH). A longer address, from a very long
 // text, is an exchange that cannot be made, not a malformed address.
 constexpr qsizetype kLongestAddress = 8'000'000;
 
 struct CurlEasyDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL *handle) const { Curl().easy_cleanup(handle); }
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct CurlMultiDeleter {
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM *multi) const { Curl().multi_cleanup(multi); }
 };
 
 struct CurlUrlDeleter {
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
+    void operator()(CURLU *url) const { Curl().url_cleanup(url); }
 };
 
-void EnsureCurlInitialised() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    Q_UNUSED(result);
+// Whether libcurl is there, set up once.
+bool CurlReady() {
+    static const bool ready =
+        Curl().global_init != nullptr && (Curl().global_init(CURL_GLOBAL_DEFAULT), true);
+    return ready;
 }
 
 bool IsParsableUrl(const QByteArray &url) {
-    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
-    return parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.constData(), 0) == CURLUE_OK;
+    std::unique_ptr<CURLU, CurlUrlDeleter> parsed(Curl().url());
+    return parsed && Curl().url_set(parsed.get(), CURLUPART_URL, url.constData(), 0) == CURLUE_OK;
 }
 
 struct BodySink {
@@ -60,7 +129,7 @@ size_t AppendToBody(char *data, size_t size, size_t count, void *userData) {
 }
 
 struct CurlListDeleter {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist *list) const { Curl().slist_free_all(list); }
 };
 using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 
@@ -69,7 +138,7 @@ using CurlList = std::unique_ptr<curl_slist, CurlListDeleter>;
 CurlList HeaderLines(const HttpRequest &request) {
     CurlList lines;
     const auto append = [&lines](const QByteArray &line) {
-        curl_slist *longer = curl_slist_append(lines.get(), line.constData());
+        curl_slist *longer = Curl().slist_append(lines.get(), line.constData());
         if (longer) {
             (void)lines.release();
             lines.reset(longer);
@@ -86,44 +155,44 @@ CurlList HeaderLines(const HttpRequest &request) {
 
 void ConfigureRequest(CURL *curl, const HttpRequest &request, const QByteArray &url,
                       curl_slist *headers) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
     if (request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+        Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        Curl().easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    Curl().easy_setopt(
         curl, CURLOPT_USERAGENT,
         request.userAgent.isEmpty() ? "Quorvane/" QUORVANE_VERSION : request.userAgent.constData());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, long(request.followRedirects));
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, long(request.followRedirects));
 }
 
 void ConfigureExchange(CURL *curl, BodySink &sink, const FetchContext &context, char *errorText) {
     const FetchLimits &limits = context.limits;
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     // An abandoned exchange leaves a name lookup in progress to its thread instead of waiting
     // for it.
-    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.exchangeTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    Curl().easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeout.count()));
+    Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(limits.exchangeTimeout.count()));
+    Curl().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxBodyBytes));
+    Curl().easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToBody);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     if (!context.certificateAuthorities.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO,
-                         QFile::encodeName(context.certificateAuthorities).constData());
+        Curl().easy_setopt(curl, CURLOPT_CAINFO,
+                           QFile::encodeName(context.certificateAuthorities).constData());
     }
 }
 
 QString FailureText(CURLcode result, const char *errorText) {
-    return QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+    return QString::fromUtf8(errorText[0] != '\0' ? errorText : Curl().easy_strerror(result));
 }
 
 // The WHATWG "UTF-8 decode": a leading byte-order mark is dropped, and every broken or cut-off
@@ -196,8 +265,8 @@ namespace {
 // Runs the exchange on a multi handle of its own, so that a cancellation from another thread
 // wakes its wait at once. libcurl decides every wait's length by its own time-outs.
 CURLcode Perform(CURL *curl, FetchCancellation *cancellation) {
-    std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK) {
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi(Curl().multi_init());
+    if (!multi || Curl().multi_add_handle(multi.get(), curl) != CURLM_OK) {
         return CURLE_OUT_OF_MEMORY;
     }
     const ExchangeInProgress inProgress(cancellation, multi.get());
@@ -205,21 +274,21 @@ CURLcode Perform(CURL *curl, FetchCancellation *cancellation) {
     CURLMcode status = CURLM_OK;
     bool cancelled = false;
     while (status == CURLM_OK) {
-        status = curl_multi_perform(multi.get(), &running);
+        status = Curl().multi_perform(multi.get(), &running);
         cancelled = cancellation && cancellation->IsCancelled();
         if (running == 0 || cancelled || status != CURLM_OK) {
             break;
         }
-        status = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+        status = Curl().multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
     }
     CURLcode result = cancelled ? CURLE_ABORTED_BY_CALLBACK : CURLE_RECV_ERROR;
     int queued = 0;
-    while (const CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+    while (const CURLMsg *message = Curl().multi_info_read(multi.get(), &queued)) {
         if (message->msg == CURLMSG_DONE && !cancelled) {
             result = message->data.result;
         }
     }
-    curl_multi_remove_handle(multi.get(), curl);
+    Curl().multi_remove_handle(multi.get(), curl);
     return result;
 }
 
@@ -238,16 +307,23 @@ QString DecodeBytes(const QByteArray &bytes, const QString &charset) {
 }
 
 struct ConnectionCache::Share {
-    Share() : handle(curl_share_init()) {
-        curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, Lock);
-        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, Unlock);
-        curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+    Share() : handle(CurlReady() ? Curl().share_init() : nullptr) {
+        if (!handle) {
+            return;
+        }
+        Curl().share_setopt(handle, CURLSHOPT_LOCKFUNC, Lock);
+        Curl().share_setopt(handle, CURLSHOPT_UNLOCKFUNC, Unlock);
+        Curl().share_setopt(handle, CURLSHOPT_USERDATA, this);
         for (const curl_lock_data data :
              {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
-            curl_share_setopt(handle, CURLSHOPT_SHARE, data);
+            Curl().share_setopt(handle, CURLSHOPT_SHARE, data);
         }
     }
-    ~Share() { curl_share_cleanup(handle); }
+    ~Share() {
+        if (handle) {
+            Curl().share_cleanup(handle);
+        }
+    }
 
     static void Lock(CURL *, curl_lock_data data, curl_lock_access, void *share) {
         static_cast<Share *>(share)->locks[data].lock();
@@ -260,7 +336,7 @@ struct ConnectionCache::Share {
     std::mutex locks[CURL_LOCK_DATA_LAST];
 };
 
-ConnectionCache::ConnectionCache() : mShare((EnsureCurlInitialised(), std::make_unique<Share>())) {}
+ConnectionCache::ConnectionCache() : mShare(std::make_unique<Share>()) {}
 
 ConnectionCache::~ConnectionCache() = default;
 
@@ -268,7 +344,7 @@ void FetchCancellation::Cancel() {
     mCancelled = true;
     const std::lock_guard lock(mMutex);
     if (mMulti) {
-        curl_multi_wakeup(mMulti);
+        Curl().multi_wakeup(mMulti);
     }
 }
 
@@ -277,8 +353,10 @@ HttpAnswer Fetch(const HttpRequest &request, const FetchContext &context) {
     if (address.size() > kLongestAddress) {
         return {.failure = QStringLiteral("the request address is too long to send")};
     }
-    EnsureCurlInitialised();
-    CurlEasy curl(curl_easy_init());
+    if (!CurlReady()) {
+        return {.failure = QStringLiteral("libcurl (libcurl.so.4) cannot be loaded")};
+    }
+    CurlEasy curl(Curl().easy_init());
     if (!curl || !IsParsableUrl(address)) {
         throw RuntimeError(ErrorNumber::InvalidUrl, QStringLiteral("FetchPage"),
                            QStringLiteral("无法打开请求地址: ") + request.url);
@@ -290,17 +368,17 @@ HttpAnswer Fetch(const HttpRequest &request, const FetchContext &context) {
     ConfigureRequest(curl.get(), request, address, headers.get());
     ConfigureExchange(curl.get(), sink, context, errorText);
     if (context.connections) {
-        curl_easy_setopt(curl.get(), CURLOPT_SHARE, context.connections->mShare->handle);
+        Curl().easy_setopt(curl.get(), CURLOPT_SHARE, context.connections->mShare->handle);
     }
     if (const CURLcode result = Perform(curl.get(), context.cancellation); result != CURLE_OK) {
         return {.failure = FailureText(result, errorText)};
     }
     HttpAnswer answer{.received = true, .body = std::move(sink.bytes)};
     answer.text = DecodeBytes(answer.body, QStringLiteral("UTF-8"));
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
+    Curl().easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
     const char *location = nullptr;
     if (!request.followRedirects &&
-        curl_easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        Curl().easy_getinfo(curl.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
         answer.redirect = QString::fromUtf8(location);
     }
     return answer;
