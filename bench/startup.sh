@@ -4,8 +4,11 @@
 # from process start to the first painted frame, and peak memory then, five runs each, medians;
 # their ratios; and the time a second start takes to hand its request to the running window.
 # usage: xvfb-run -a -s '-screen 0 1280x800x24' bench/startup.sh <quorvane> <bench_bare_window>
+# (RUNS=N for other than five runs; the pixel probe bench_wait_pixel is looked for beside
+# bench_bare_window)
 set -euo pipefail
-runs=5
+runs=${RUNS:-5}
+wait_pixel=$(dirname "$2")/bench_wait_pixel
 painted="212,236,254"  # gradient row 20 of the skin, and the bare window's fill
 
 eval "$(dbus-launch --sh-syntax)"
@@ -16,7 +19,7 @@ sleep 1
 
 # Prints "<milliseconds to first frame> <peak resident KiB>" for one start of `program`.
 measure() {
-    local program=$1 title=$2 start now win x y colour pid
+    local program=$1 title=$2 start now win x y pid
     start=$(date +%s%N)
     $program >/dev/null 2>&1 &
     pid=$!
@@ -27,10 +30,7 @@ measure() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     x=$((X + 400))
     y=$((Y + 20))
-    until colour=$(import -window root -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p') && [ "$colour" = "$painted" ]; do
-        sleep 0.005
-    done
+    "$wait_pixel" "$x" "$y" "$painted" || { echo "no first frame of $program" >&2; exit 1; }
     now=$(date +%s%N)
     sleep 0.5
     local peak

@@ -11,7 +11,7 @@ packages=(
   libtesseract-dev tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim
   libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox xdotool xclip x11-utils imagemagick
+  libxcb1-dev xvfb xauth openbox xdotool xclip x11-utils imagemagick
   fonts-wqy-microhei
   desktop-file-utils appstream dpkg-dev file lintian man-db
   weston xwayland qt6-wayland
