@@ -199,7 +199,8 @@ void ScreenAreaOverlay::keyPressEvent(QKeyEvent *event) {
     }
 }
 
-ScreenAreaReader::ScreenAreaReader(PictureSource source) : mSource(std::move(source)) {}
+ScreenAreaReader::ScreenAreaReader(PictureSource source, QObject *parent)
+    : QObject(parent), mSource(std::move(source)) {}
 
 ScreenAreaReader::~ScreenAreaReader() {
     CloseOverlays();

@@ -67,7 +67,7 @@ class ScreenAreaReader : public QObject {
 
 public:
     using PictureSource = std::function<ScreenPictures()>;
-    explicit ScreenAreaReader(PictureSource source = TakeScreenPictures);
+    explicit ScreenAreaReader(PictureSource source = TakeScreenPictures, QObject *parent = nullptr);
     // Waits for a reading in progress, which nothing can cut short.
     ~ScreenAreaReader() override;
 

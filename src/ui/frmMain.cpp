@@ -140,8 +140,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     CreateControls();
     CreatePictureControls();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose);
-    mScreenArea = new ScreenAreaReader();
-    mScreenArea->setParent(this);
+    mScreenArea = new ScreenAreaReader(TakeScreenPictures, this);
     connect(mScreenArea, &ScreenAreaReader::reading, this,
             [this] { rtbMsg->setLine(u"识别中 ..."_s); });
     connect(mScreenArea, &ScreenAreaReader::textRead, this, &frmMain::TranslateReadText);
