@@ -2,12 +2,13 @@
 
 #include <tesseract/capi.h>
 
+#include "common/LibraryFunctions.h"
+
 #include <QLibrary>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace quorvane {
@@ -111,27 +112,21 @@ struct TesseractLibrary {
 // The library, loaded once; none where it cannot be.
 const TesseractLibrary *Tesseract() {
     static const std::optional<TesseractLibrary> library = []() -> std::optional<TesseractLibrary> {
-        QLibrary file(u"tesseract"_s, 5);
+        LibraryFunctions file(u"tesseract"_s, 5);
         TesseractLibrary t{};
-        bool resolved = file.load();
-        const auto resolve = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                resolved ? file.resolve(name) : nullptr);
-            resolved = function != nullptr;
-        };
-        resolve(t.create, "TessBaseAPICreate");
-        resolve(t.destroy, "TessBaseAPIDelete");
-        resolve(t.init, "TessBaseAPIInit2");
-        resolve(t.loadedLanguages, "TessBaseAPIGetLoadedLanguagesAsVector");
-        resolve(t.deleteTextArray, "TessDeleteTextArray");
-        resolve(t.setVariable, "TessBaseAPISetVariable");
-        resolve(t.setPageSegMode, "TessBaseAPISetPageSegMode");
-        resolve(t.setImage, "TessBaseAPISetImage");
-        resolve(t.setSourceResolution, "TessBaseAPISetSourceResolution");
-        resolve(t.utf8Text, "TessBaseAPIGetUTF8Text");
-        resolve(t.deleteText, "TessDeleteText");
-        resolve(t.clear, "TessBaseAPIClear");
-        return resolved ? std::optional(t) : std::nullopt;
+        file.Resolve(t.create, "TessBaseAPICreate");
+        file.Resolve(t.destroy, "TessBaseAPIDelete");
+        file.Resolve(t.init, "TessBaseAPIInit2");
+        file.Resolve(t.loadedLanguages, "TessBaseAPIGetLoadedLanguagesAsVector");
+        file.Resolve(t.deleteTextArray, "TessDeleteTextArray");
+        file.Resolve(t.setVariable, "TessBaseAPISetVariable");
+        file.Resolve(t.setPageSegMode, "TessBaseAPISetPageSegMode");
+        file.Resolve(t.setImage, "TessBaseAPISetImage");
+        file.Resolve(t.setSourceResolution, "TessBaseAPISetSourceResolution");
+        file.Resolve(t.utf8Text, "TessBaseAPIGetUTF8Text");
+        file.Resolve(t.deleteText, "TessDeleteText");
+        file.Resolve(t.clear, "TessBaseAPIClear");
+        return file.allFound() ? std::optional(t) : std::nullopt;
     }();
     return library ? &*library : nullptr;
 }

@@ -2,12 +2,11 @@
 
 #include <curl/curl.h>
 #include <QFile>
-#include <QLibrary>
 #include <QStringDecoder>
 #include <memory>
-#include <type_traits>
 
 #include "common/BuildInfo.h"
+#include "common/LibraryFunctions.h"
 #include "common/RuntimeError.h"
 
 namespace quorvane {
@@ -44,37 +43,31 @@ struct CurlLibrary {
 // The library, loaded once; every function null where it cannot be.
 const CurlLibrary &Curl() {
     static const CurlLibrary library = [] {
-        QLibrary file(QStringLiteral("curl"), 4);
+        LibraryFunctions file(QStringLiteral("curl"), 4);
         CurlLibrary library{};
-        bool resolved = file.load();
-        const auto resolve = [&](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-                resolved ? file.resolve(name) : nullptr);
-            resolved = function != nullptr;
-        };
-        resolve(library.easy_setopt, "curl_easy_setopt");
-        resolve(library.share_setopt, "curl_share_setopt");
-        resolve(library.easy_getinfo, "curl_easy_getinfo");
-        resolve(library.url_set, "curl_url_set");
-        resolve(library.url_cleanup, "curl_url_cleanup");
-        resolve(library.url, "curl_url");
-        resolve(library.slist_free_all, "curl_slist_free_all");
-        resolve(library.slist_append, "curl_slist_append");
-        resolve(library.share_init, "curl_share_init");
-        resolve(library.share_cleanup, "curl_share_cleanup");
-        resolve(library.multi_wakeup, "curl_multi_wakeup");
-        resolve(library.multi_remove_handle, "curl_multi_remove_handle");
-        resolve(library.multi_poll, "curl_multi_poll");
-        resolve(library.multi_perform, "curl_multi_perform");
-        resolve(library.multi_init, "curl_multi_init");
-        resolve(library.multi_info_read, "curl_multi_info_read");
-        resolve(library.multi_cleanup, "curl_multi_cleanup");
-        resolve(library.multi_add_handle, "curl_multi_add_handle");
-        resolve(library.global_init, "curl_global_init");
-        resolve(library.easy_strerror, "curl_easy_strerror");
-        resolve(library.easy_init, "curl_easy_init");
-        resolve(library.easy_cleanup, "curl_easy_cleanup");
-        return resolved ? library : CurlLibrary{};
+        file.Resolve(library.easy_setopt, "curl_easy_setopt");
+        file.Resolve(library.share_setopt, "curl_share_setopt");
+        file.Resolve(library.easy_getinfo, "curl_easy_getinfo");
+        file.Resolve(library.url_set, "curl_url_set");
+        file.Resolve(library.url_cleanup, "curl_url_cleanup");
+        file.Resolve(library.url, "curl_url");
+        file.Resolve(library.slist_free_all, "curl_slist_free_all");
+        file.Resolve(library.slist_append, "curl_slist_append");
+        file.Resolve(library.share_init, "curl_share_init");
+        file.Resolve(library.share_cleanup, "curl_share_cleanup");
+        file.Resolve(library.multi_wakeup, "curl_multi_wakeup");
+        file.Resolve(library.multi_remove_handle, "curl_multi_remove_handle");
+        file.Resolve(library.multi_poll, "curl_multi_poll");
+        file.Resolve(library.multi_perform, "curl_multi_perform");
+        file.Resolve(library.multi_init, "curl_multi_init");
+        file.Resolve(library.multi_info_read, "curl_multi_info_read");
+        file.Resolve(library.multi_cleanup, "curl_multi_cleanup");
+        file.Resolve(library.multi_add_handle, "curl_multi_add_handle");
+        file.Resolve(library.global_init, "curl_global_init");
+        file.Resolve(library.easy_strerror, "curl_easy_strerror");
+        file.Resolve(library.easy_init, "curl_easy_init");
+        file.Resolve(library.easy_cleanup, "curl_easy_cleanup");
+        return file.allFound() ? library : CurlLibrary{};
     }();
     return library;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLibrary>
+#include <type_traits>
+
+namespace quorvane {
+
+// The functions of a shared library loaded at its first use, looked up by name one by one; the
+// first that is missing, or a library that cannot be loaded, leaves it and every later one null.
+class LibraryFunctions {
+public:
+    LibraryFunctions(const QString &name, int version)
+        : mLibrary(name, version), mFound(mLibrary.load()) {}
+
+    template <typename Function>
+    void Resolve(Function &function, const char *name) {
+        function = reinterpret_cast<Function>(mFound ? mLibrary.resolve(name) : nullptr);
+        mFound = function != nullptr;
+    }
+    // Whether the library and every function so far were found.
+    bool allFound() const { return mFound; }
+
+private:
+    QLibrary mLibrary;
+    bool mFound;
+};
+
+}  // namespace quorvane
