@@ -22,6 +22,7 @@ class TestConfiguration : public QObject {
 private slots:
     void init();
     void savedServicesComeBackAsWritten();
+    void fileWrittenByHandIsRead();
     void chainIsChosenInOrderOfPrecedence_data();
     void chainIsChosenInOrderOfPrecedence();
     void savedFieldsFillWhatTheChoiceLeaves();
@@ -72,6 +73,24 @@ void TestConfiguration::savedServicesComeBackAsWritten() {
     QCOMPARE(file.value(u"llm/root"_s).toString(), u"https://api.deepseek.com/v1"_s);
     QVERIFY(!file.contains(u"azure/root"_s));
     QCOMPARE(file.value(u"window/note"_s).toString(), u"kept"_s);
+}
+
+// As the README shows it, the chain without quotes.
+void TestConfiguration::fileWrittenByHandIsRead() {
+    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[translation]\nservices=deepl,google\n\n[llm]\n"
+        "root=https://api.deepseek.com/v1\nmodel=deepseek-chat\n\n"
+        "[tencent]\nregion=ap-shanghai\n");
+    file.close();
+    const SavedServicesRead read = ReadSavedServices();
+    QCOMPARE(read.problem, QString());
+    QCOMPARE(read.saved.chain, (QStringList{u"deepl"_s, u"google"_s}));
+    QCOMPARE(read.saved.fields[u"llm"_s].root, u"https://api.deepseek.com/v1"_s);
+    QCOMPARE(read.saved.fields[u"llm"_s].model, u"deepseek-chat"_s);
+    QCOMPARE(read.saved.fields[u"tencent"_s].region, u"ap-shanghai"_s);
 }
 
 void TestConfiguration::chainIsChosenInOrderOfPrecedence_data() {

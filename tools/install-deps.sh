@@ -12,10 +12,10 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   libxcb1-dev xvfb xauth openbox xdotool xclip x11-utils imagemagick
-  fonts-wqy-microhei
+  fonts-wqy-microhei fontconfig
   desktop-file-utils appstream dpkg-dev file lintian man-db
   weston xwayland qt6-wayland
-  at-spi2-core python3-pyatspi dbus dbus-x11 libglib2.0-bin
+  at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
 
 missing=()

@@ -53,7 +53,8 @@ SavedServicesRead ReadSavedServices() {
     }
     SavedServicesRead read;
     QStringList problems;
-    const QString chain = settings.value(kChainKey).toString();
+    // Written by hand without quotes, "deepl,google" reads as a list of two.
+    const QString chain = settings.value(kChainKey).toStringList().join(u',');
     for (const QString &name : chain.split(u',', Qt::SkipEmptyParts)) {
         if (ServiceNamed(name.trimmed())) {
             read.saved.chain.append(name.trimmed());

@@ -8,7 +8,7 @@ namespace quorvane {
 
 QString RegionOf(const RequestParts &parts, const KeyForm &form) {
     const QStringList key = parts.key.split(u':');
-    if (key.size() == form.maxParts && form.maxParts > form.minParts) {
+    if (form.takesRegion && key.size() == form.maxParts) {
         return key.back();
     }
     return parts.region.isEmpty() ? form.defaultRegion.toString() : parts.region;
