@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QObject>
 
 class QWidget;
@@ -12,8 +14,10 @@ class ImageControl;
 // hover, press and release, and the window-wide reset after a hover.
 class PictureButtonLooks : public QObject {
 public:
+    // `looks`: the skin's pictures of the looks by holder name ("imgJa2Ch1").
     PictureButtonLooks(QWidget &window, ImageControl *imgJa2Ch, ImageControl *imgCh2Ja,
-                       ImageControl *imgMin, ImageControl *imgClose);
+                       ImageControl *imgMin, ImageControl *imgClose,
+                       const QHash<QString, QImage> &looks);
 
     // Every button back to its normal look, once after each hover.
     void ResetAll();
@@ -31,7 +35,7 @@ private:
     };
     enum class Look { Normal, Hover, Pressed };
 
-    ImageControl *Holder(const QString &name, QPoint place);
+    ImageControl *Holder(const QString &name, QPoint place, const QHash<QString, QImage> &looks);
     void Connect(const PictureButton &picture, bool hasReleaseHandler);
     static void ShowLook(const PictureButton &picture, Look look);
 

@@ -1,40 +1,50 @@
 #include "ui/SkinPictures.h"
 
-#include <QImage>
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorvane {
 
 namespace {
 
-QString SkinPath(const QString &fileName) {
-    return QStringLiteral(":/skin/") + fileName;
-}
+const QString kSkinFolder = QStringLiteral(":/skin/");
 
-// The 2x drawing, or a null pixmap where the screen does not want one.
-QPixmap LoadTwiceTheSize(const QString &fileName, qreal devicePixelRatio) {
+// The 2x drawing, or a null image where the screen does not want one.
+QImage LoadTwiceTheSize(const QString &fileName, qreal devicePixelRatio) {
     if (devicePixelRatio < 2) {
         return {};
     }
-    const QString twice = fileName.left(fileName.lastIndexOf(u'.')) + QStringLiteral("@2x.png");
-    QPixmap picture(SkinPath(twice));
+    QImage picture(kSkinFolder + QFileInfo(fileName).completeBaseName() +
+                   QStringLiteral("@2x.png"));
     picture.setDevicePixelRatio(2);
     return picture;
 }
 
-}  // namespace
-
-QPixmap LoadSkinPicture(const QString &fileName, qreal devicePixelRatio) {
-    const QPixmap twice = LoadTwiceTheSize(fileName, devicePixelRatio);
-    return twice.isNull() ? QPixmap(SkinPath(fileName)) : twice;
+QImage LoadSkinPicture(const QString &fileName, qreal devicePixelRatio) {
+    QImage twice = LoadTwiceTheSize(fileName, devicePixelRatio);
+    return twice.isNull() ? QImage(kSkinFolder + fileName) : twice;
 }
 
-SkinBackground LoadSkinBackground(qreal devicePixelRatio) {
-    const QString fileName = QStringLiteral("background.bmp");
-    QImage plain(SkinPath(fileName));
-    QBitmap shape = QBitmap::fromImage(plain.createMaskFromColor(kColourKey, Qt::MaskInColor));
-    QPixmap picture = LoadTwiceTheSize(fileName, devicePixelRatio);
-    // The decoded picture becomes the pixmap in place, without a copy of its pixels.
-    return {picture.isNull() ? QPixmap::fromImage(std::move(plain)) : picture, std::move(shape)};
+// The background and its shape come from one decoding of the 1x picture.
+SkinImages LoadSkin(qreal devicePixelRatio) {
+    const QString background = QStringLiteral("background.bmp");
+    QImage plain(kSkinFolder + background);
+    SkinImages skin;
+    skin.shape = plain.createMaskFromColor(kColourKey, Qt::MaskInColor);
+    QImage twice = LoadTwiceTheSize(background, devicePixelRatio);
+    skin.background = twice.isNull() ? std::move(plain) : std::move(twice);
+    const QStringList looks = QDir(kSkinFolder).entryList({QStringLiteral("img*.jpg")});
+    for (const QString &fileName : looks) {
+        skin.looks.insert(QFileInfo(fileName).completeBaseName(),
+                          LoadSkinPicture(fileName, devicePixelRatio));
+    }
+    return skin;
+}
+
+}  // namespace
+
+std::future<SkinImages> DecodeSkin(qreal devicePixelRatio) {
+    return std::async(std::launch::async, LoadSkin, devicePixelRatio);
 }
 
 }  // namespace quorvane

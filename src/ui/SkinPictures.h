@@ -1,24 +1,27 @@
 #pragma once
 
-#include <QBitmap>
-#include <QPixmap>
+#include <QHash>
+#include <QImage>
 #include <QString>
+
+#include <future>
 
 namespace quorvane {
 
 // The skin's see-through colour: pure blue.
 inline constexpr QRgb kColourKey = qRgb(0, 0, 255);
 
-// A skin picture by its file name ("imgJa2Ch1.jpg"); on a screen of device pixel ratio 2 or more,
-// its drawing at twice the size.
-QPixmap LoadSkinPicture(const QString &fileName, qreal devicePixelRatio);
-
-struct SkinBackground {
-    QPixmap picture;
-    QBitmap shape;  // in logical pixels: set where the 1x picture is not pure blue
+// The window's skin as images, which any thread may decode. On a screen of device pixel ratio 2 or
+// more each picture is its drawing at twice the size.
+struct SkinImages {
+    QImage background;
+    QImage shape;  // in logical pixels: set where the 1x background is not pure blue
+    // The picture buttons' looks by name ("imgJa2Ch1").
+    QHash<QString, QImage> looks;
 };
 
-// The window's background and the shape it gives the window, from one decoding of the picture.
-SkinBackground LoadSkinBackground(qreal devicePixelRatio);
+// Starts decoding the skin on a thread of its own, so that the window builds its controls
+// meanwhile.
+std::future<SkinImages> DecodeSkin(qreal devicePixelRatio);
 
 }  // namespace quorvane

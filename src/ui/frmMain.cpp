@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -137,9 +138,11 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setFixedSize(kClientSize);
     setFont(WindowFont());
     setMouseTracking(true);
+    std::future<SkinImages> decoding = DecodeSkin(devicePixelRatioF());
     CreateControls();
     CreatePictureControls();
-    mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose);
+    SkinImages skin = decoding.get();
+    mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mScreenArea = new ScreenAreaReader(TakeScreenPictures, this);
     connect(mScreenArea, &ScreenAreaReader::reading, this,
             [this] { rtbMsg->setLine(u"识别中 ..."_s); });
@@ -154,7 +157,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
         ShowActivated();
         showFailureMessage(message);
     });
-    Form_Load();
+    Form_Load(std::move(skin));
 }
 
 void frmMain::CreateControls() {
@@ -202,10 +205,10 @@ bool frmMain::IsOverBackground(QPoint position) const {
 }
 
 // Shaped by the background's pure-blue pixels, which are neither drawn nor hit.
-void frmMain::Form_Load() {
-    SkinBackground background = LoadSkinBackground(devicePixelRatioF());
-    mBackground = std::move(background.picture);
-    setMask(background.shape);
+void frmMain::Form_Load(SkinImages skin) {
+    // The decoded picture becomes the pixmap in place, without a copy of its pixels.
+    mBackground = QPixmap::fromImage(std::move(skin.background));
+    setMask(QBitmap::fromImage(skin.shape));
     move(screen()->availableGeometry().center() - rect().center());
 }
 

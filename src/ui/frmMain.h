@@ -21,6 +21,7 @@ class ImageControl;
 class ScreenAreaReader;
 class PictureButtonLooks;
 class StatusLine;
+struct SkinImages;
 
 // The program's only window: an 800 x 576 skin without a system frame. It lays out its controls,
 // keeps its frame (shape, drag, keep-on-top, minimise, close), shows the translate command's
@@ -77,7 +78,7 @@ private:
     void CreatePictureControls();
     bool IsOverBackground(QPoint position) const;
 
-    void Form_Load();
+    void Form_Load(SkinImages skin);
     void Form_MouseDown(QMouseEvent *event);
     void Form_MouseMove();
     void Form_Unload();
