@@ -138,6 +138,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setFixedSize(kClientSize);
     setFont(WindowFont());
     setMouseTracking(true);
+    // The background picture covers every pixel: no fill with the palette's colour beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     std::future<SkinImages> decoding = DecodeSkin(devicePixelRatioF());
     CreateControls();
     CreatePictureControls();
