@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 #include <QTextEdit>
 
@@ -152,10 +154,17 @@ void TestMainWindow::textControlsHaveTheirColoursAndFont() {
     QCOMPARE(check->palette().color(QPalette::WindowText),
              QApplication::palette().color(QPalette::WindowText));
 
+    // SimSun, else the first of the CJK fonts that Debian carries that is installed.
     const QFont font = mWindow->font();
     QCOMPARE(font.pixelSize(), 12);
-    QCOMPARE(font.families().constFirst(), u"SimSun"_s);
-    QVERIFY(font.families().contains(u"WenQuanYi Micro Hei"_s));
+    const QStringList preferred{u"SimSun"_s, u"宋体"_s, u"Noto Sans CJK SC"_s,
+                                u"WenQuanYi Micro Hei"_s};
+    const QString shown = QFontInfo(font).family();
+    const qsizetype rank = preferred.indexOf(shown);
+    QVERIFY2(rank >= 0, qPrintable(shown));
+    for (const QString &before : preferred.first(rank)) {
+        QVERIFY2(!QFontDatabase::hasFamily(before), qPrintable(before));
+    }
     for (const QString &name : {u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s}) {
         QCOMPARE(control(name)->font(), font);
     }
