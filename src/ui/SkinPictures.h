@@ -20,8 +20,7 @@ struct SkinImages {
     QHash<QString, QImage> looks;
 };
 
-// Starts decoding the skin on a thread of its own, so that the window builds its controls
-// meanwhile.
+// Starts decoding the skin on a thread of its own.
 std::future<SkinImages> DecodeSkin(qreal devicePixelRatio);
 
 }  // namespace quorvane

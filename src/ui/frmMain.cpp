@@ -132,6 +132,9 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
 frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *parent)
     : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint),
       mTranslate(*this, chain, std::move(settings)) {
+    // The skin decodes on a thread of its own while the window finds its font and builds its
+    // controls.
+    std::future<SkinImages> decoding = DecodeSkin(devicePixelRatioF());
     InstallWindowAccessibility();
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvane"));
@@ -140,7 +143,6 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setMouseTracking(true);
     // The background picture covers every pixel: no fill with the palette's colour beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    std::future<SkinImages> decoding = DecodeSkin(devicePixelRatioF());
     CreateControls();
     CreatePictureControls();
     SkinImages skin = decoding.get();
