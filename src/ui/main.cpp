@@ -1,9 +1,11 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -82,9 +84,13 @@ int main(int argc, char **argv) {
         return quorvane::ExitStatus::Usage;
     }
     // One window a session: a later start hands its request to the window that runs, also to one
-    // that took the name while this one was starting.
+    // that took the name while this one was starting. The bus is asked on a thread while Qt reads
+    // the installed fonts, which the window needs first.
     using quorvane::WindowOnBus;
-    if (WindowOnBus::AskRunningWindow(run->request)) {
+    std::future<bool> handedOver =
+        std::async(std::launch::async, WindowOnBus::AskRunningWindow, run->request);
+    (void)QFontDatabase::families();
+    if (handedOver.get()) {
         return 0;
     }
     // Keys only for a window of its own: a hand-over asks no Secret Service.
