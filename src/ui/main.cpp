@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "ui/FontConfigurationAhead.h"
 #include "ui/QuorvaneApplication.h"
 #include "ui/WindowOnBus.h"
 #include "ui/frmMain.h"
@@ -69,6 +70,7 @@ int main(int argc, char **argv) {
     if (!run && !quorvane::MayHoldQtOptions(arguments)) {
         return RunFromTerminal(argc, argv);
     }
+    std::future<void> fontConfiguration = quorvane::ReadFontConfigurationAhead();
     std::vector<char *> windowArguments = WindowArguments(argc, argv, arguments);
     int windowArgumentCount = int(windowArguments.size()) - 1;
     quorvane::QuorvaneApplication app(windowArgumentCount, windowArguments.data());
@@ -89,6 +91,7 @@ int main(int argc, char **argv) {
     using quorvane::WindowOnBus;
     std::future<bool> handedOver =
         std::async(std::launch::async, WindowOnBus::AskRunningWindow, run->request);
+    fontConfiguration.wait();
     (void)QFontDatabase::families();
     if (handedOver.get()) {
         return 0;
