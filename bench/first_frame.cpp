@@ -1,9 +1,10 @@
 // One start of a program that shows an 800 x 576 window in the middle of the screen: the
 // milliseconds from the start to the first frame, seen as the colour r,g,b at the window's pixel
-// 400, 20, and the program's peak memory half a second later. The pixel is looked at every
-// millisecond through one 1 x 1 GetImage, so the probe takes next to nothing from the program it
-// watches, where a process spawned a look would take a core of a small machine.
-// usage: bench_first_frame <r,g,b> <program> [arguments...]; prints "<ms> <peak KiB>".
+// 400, 20; the CPU time that the program's main thread had taken by then, which a busy host blurs
+// far less than the time on the clock; and the program's peak memory half a second later. The pixel
+// is looked at every millisecond through one 1 x 1 GetImage, so the probe takes next to nothing
+// from the program it watches, where a process spawned a look would take a core of a small machine.
+// usage: bench_first_frame <r,g,b> <program> [arguments...]; prints "<ms> <peak KiB> <CPU ms>".
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -54,6 +55,14 @@ long PeakKiB(pid_t pid) {
         }
     }
     return -1;
+}
+
+// The CPU time of the main thread, whose task has the process's id.
+double MainThreadCpuMs(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long nanoseconds = -1;
+    schedstat >> nanoseconds;
+    return nanoseconds / 1e6;
 }
 
 void End(pid_t pid) {
@@ -114,8 +123,9 @@ int main(int argc, char **argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    const double cpu = MainThreadCpuMs(pid);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::printf("%lld %ld\n", static_cast<long long>(frame.count()), PeakKiB(pid));
+    std::printf("%lld %ld %.1f\n", static_cast<long long>(frame.count()), PeakKiB(pid), cpu);
     End(pid);
     return 0;
 }

@@ -17,7 +17,8 @@ wm=$!
 trap 'kill $wm "$DBUS_SESSION_BUS_PID" 2>/dev/null || true' EXIT
 sleep 1
 
-# Prints "<milliseconds to first frame> <peak resident KiB>" for one start of a program.
+# Prints "<milliseconds to first frame> <peak resident KiB> <main thread's CPU ms by then>" for one
+# start of a program.
 measure() { "$first_frame" "$painted" "$@"; }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
@@ -29,8 +30,10 @@ report() {
     samples=$(for _ in $(seq "$runs"); do measure "$@"; done)
     printf -v "${name}_frame" %s "$(cut -d' ' -f1 <<<"$samples" | median)"
     printf -v "${name}_memory" %s "$(cut -d' ' -f2 <<<"$samples" | median)"
-    local frame=${name}_frame memory=${name}_memory
-    echo "$name: first frame ${!frame} ms, peak memory ${!memory} KiB" \
+    printf -v "${name}_cpu" %s "$(cut -d' ' -f3 <<<"$samples" | median)"
+    local frame=${name}_frame memory=${name}_memory cpu=${name}_cpu
+    echo "$name: first frame ${!frame} ms, peak memory ${!memory} KiB," \
+        "main thread's CPU by the first frame ${!cpu} ms" \
         "(runs: $(cut -d' ' -f1 <<<"$samples" | tr '\n' ' '))"
 }
 
@@ -49,6 +52,8 @@ report cjk_floor "$2" --cjk
 report bare_window "$2"
 echo "first frame: $(ratio "$quorvane_frame" "$cjk_floor_frame")x the CJK floor," \
     "$(ratio "$quorvane_frame" "$bare_window_frame")x the bare window"
+echo "main thread's CPU: $(ratio "$quorvane_cpu" "$cjk_floor_cpu")x the CJK floor," \
+    "$(ratio "$quorvane_cpu" "$bare_window_cpu")x the bare window"
 echo "peak memory: $(ratio "$quorvane_memory" "$cjk_floor_memory")x the CJK floor," \
     "$(ratio "$quorvane_memory" "$bare_window_memory")x the bare window"
 
