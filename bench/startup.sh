@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of Quorvane against two floors, on an X server with openbox and a session bus: a bare
 # frameless Qt window, and the same showing one line of the window's CJK text in its font. Time
-# from process start to the first painted frame, and peak memory then, five runs each, medians;
-# their ratios; and the time a second start takes to hand its request to the running window.
+# from process start to the first painted frame, the main thread's CPU time by then, and peak
+# memory, five runs each, medians; their ratios; and the time a second start takes to hand its
+# request to the running window.
 # usage: xvfb-run -a -s '-screen 0 1280x800x24' bench/startup.sh <quorvane> <bench_bare_window>
 # (RUNS=N for other than five runs; the probe bench_first_frame, which starts each program and
 # watches one pixel of its window, is looked for beside bench_bare_window)
@@ -23,7 +24,7 @@ measure() { "$first_frame" "$painted" "$@"; }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-# Sets <name>_frame and <name>_memory to the medians, and prints them.
+# Sets <name>_frame, <name>_memory and <name>_cpu to the medians, and prints them.
 report() {
     local name=$1 samples
     shift
