@@ -1,4 +1,7 @@
+#include <QElapsedTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "common/BuildInfo.h"
 #include "support/LoopbackServer.h"
@@ -79,6 +82,8 @@ private slots:
     void longTextArrivesWholeFromEveryEndpoint_data();
     void longTextArrivesWholeFromEveryEndpoint();
     void refusingEndpointRestsTenMinutes();
+    void silentHostCostsOneServiceTimeout();
+    void endpointOnTheHostOfOneThatTimedOutIsNotAsked();
     void libreTranslatePostsAForm();
     void libreTranslateErrors_data();
     void libreTranslateErrors();
@@ -369,6 +374,42 @@ void TestServices::refusingEndpointRestsTenMinutes() {
     QCOMPARE(press(12min), Press(TranslateOutcome::Refused, {s}));
     QCOMPARE(press(13min), Press(TranslateOutcome::Refused, {d}));
     QCOMPARE(press(14min), Press(TranslateOutcome::Refused, {p}));
+}
+
+// A host that accepts and never answers costs the service's time-out once, not an exchange's
+// bound for each of its endpoints.
+void TestServices::silentHostCostsOneServiceTimeout() {
+    const HeldService silent;
+    QElapsedTimer clock;
+    clock.start();
+    const TranslateResult result = TranslateText(u"猫"_s, TranslateDirection::Ja2Ch,
+                                                 Choice(u"google"_s, silent.server().root()),
+                                                 {.limits = {.serviceTimeout = 1s}});
+    const qint64 took = clock.elapsed();
+    QCOMPARE(result.outcome, TranslateOutcome::NoData);
+    QVERIFY(result.timedOut);
+    // Far below one exchange's own bound of 30 s.
+    QVERIFY2(took >= 1000 && took < 10'000, qPrintable(u"%1 ms"_s.arg(took)));
+}
+
+// The next endpoint would answer, but it is on the host that did not: it is not asked. (One that
+// refused is followed: googleFallsBackWithinOnePress.)
+void TestServices::endpointOnTheHostOfOneThatTimedOutIsNotAsked() {
+    std::atomic<int> requests{0};
+    const LoopbackServer::Script answering = GoogleToday([](const QString &) { return u"猫"_s; });
+    LoopbackServer server([&](LoopbackServer::Exchange &exchange) {
+        if (requests++ == 0) {
+            std::this_thread::sleep_for(400ms);
+            return;
+        }
+        answering(exchange);
+    });
+    const TranslateResult result =
+        TranslateText(u"猫"_s, TranslateDirection::Ja2Ch, Choice(u"google"_s, server.root()),
+                      {.limits = {.exchangeTimeout = 300ms, .serviceTimeout = 10s}});
+    QCOMPARE(result.outcome, TranslateOutcome::NoData);
+    QVERIFY(result.timedOut);
+    QCOMPARE(requests.load(), 1);
 }
 
 void TestServices::libreTranslatePostsAForm() {

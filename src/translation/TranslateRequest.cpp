@@ -1,5 +1,6 @@
 #include "translation/TranslateRequest.h"
 
+#include <QUrl>
 #include <algorithm>
 
 #include "translation/TextPieces.h"
@@ -90,6 +91,7 @@ Answered ReadAnswer(const Endpoint &endpoint, const HttpAnswer &answer, qsizetyp
     Answered read;
     if (!answer.received) {
         read.result.reason = answer.failure;
+        read.result.timedOut = answer.timedOut;
         return read;
     }
     read.result.page = answer.text;
@@ -109,9 +111,22 @@ Answered ReadAnswer(const Endpoint &endpoint, const HttpAnswer &answer, qsizetyp
     return read;
 }
 
-bool PassesOver(TranslateOutcome outcome) {
-    return outcome == TranslateOutcome::Refused || outcome == TranslateOutcome::KeyRefused ||
-           outcome == TranslateOutcome::NoKey;
+bool PassesOver(const TranslateResult &result) {
+    return result.outcome == TranslateOutcome::Refused ||
+           result.outcome == TranslateOutcome::KeyRefused ||
+           result.outcome == TranslateOutcome::NoKey || result.timedOut;
+}
+
+// Where a request goes, without anything of the request itself: scheme, host and port.
+QString AddressOf(const QString &url) {
+    return QUrl(url)
+        .adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                  QUrl::RemoveFragment)
+        .toString();
+}
+
+QString HostOf(const QString &root) {
+    return QUrl(root).authority();
 }
 
 const TranslateResult &Worse(const TranslateResult &one, const TranslateResult &other) {
@@ -214,7 +229,7 @@ private:
                 if (Cancelled()) {
                     return answered.result;
                 }
-                if (PassesOver(answered.result.outcome)) {
+                if (PassesOver(answered.result)) {
                     mPassedOver[s] = answered.result;
                     TranslateResult rest = From(text.mid(offset), s + 1);
                     return rest.outcome == TranslateOutcome::Translated
@@ -264,10 +279,10 @@ private:
 
     // One exchange, whose translation goes to the sink as it arrives where the service streams.
     Answered Exchange(const Endpoint &endpoint, const ServiceChoice &service,
-                      const QStringList &texts) {
+                      const QStringList &texts, std::chrono::milliseconds timeLeft) {
         FetchContext context = mContext;
-        context.limits.exchangeTimeout =
-            std::max(context.limits.exchangeTimeout, service.service->longestExchange);
+        context.limits.exchangeTimeout = std::min(
+            std::max(context.limits.exchangeTimeout, service.service->longestExchange), timeLeft);
         qsizetype streamed = 0;
         StreamRead stream;
         if (mSink && service.service->arrivedText) {
@@ -279,8 +294,9 @@ private:
                 }
             };
         }
-        Answered answered = ReadAnswer(
-            endpoint, Fetch(service.RequestOf(endpoint, texts, mDirection), context), texts.size());
+        const HttpRequest request = service.RequestOf(endpoint, texts, mDirection);
+        Answered answered = ReadAnswer(endpoint, Fetch(request, context), texts.size());
+        answered.result.asked = AddressOf(request.url);
         answered.streamed = streamed;
         if (answered.result.outcome == TranslateOutcome::NoData && service.root.isEmpty() &&
             !service.service->noDataHint.isEmpty()) {
@@ -294,20 +310,33 @@ private:
     }
 
     // The first translation that an endpoint of the service gives; else a refusal if any refused
-    // or rests; else the worst of the other answers.
+    // or rests; else the worst of the other answers. The endpoints share the service's time.
     Answered Ask(const QStringList &texts, qsizetype s) {
+        using Clock = std::chrono::steady_clock;
         const ServiceChoice &service = mChain[s];
         const std::span<const Endpoint> endpoints = service.service->endpoints;
         const QList<std::optional<TranslateResult>> standing =
             mRests.Standing(service, !LaterInPlay(s));
+        const Clock::time_point deadline =
+            Clock::now() +
+            std::max(mContext.limits.serviceTimeout, service.service->longestExchange);
+        QStringList silentHosts;
         Answered outcome;
         for (qsizetype i = 0; i < qsizetype(endpoints.size()) && !Cancelled(); ++i) {
             Answered answered;
+            const auto timeLeft =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            const QString host = HostOf(service.RootOf(endpoints[i]));
             if (standing[i]) {
                 answered.result = *standing[i];
+            } else if (timeLeft.count() <= 0 || silentHosts.contains(host)) {
+                continue;
             } else {
-                answered = Exchange(endpoints[i], service, texts);
+                answered = Exchange(endpoints[i], service, texts, timeLeft);
                 mRests.Record(service, endpoints[i], answered.result);
+                if (answered.result.timedOut) {
+                    silentHosts.append(host);
+                }
             }
             answered.result.service = service.service->name.toString();
             if (answered.result.outcome == TranslateOutcome::Translated) {

@@ -30,6 +30,8 @@ struct TranslateResult {
     QString reason{};                      // why there is no translation, for the terminal
     QString serviceError{};                // the service's own words on it, if any
     QString service{};  // the name of the service that gave the answer, or of the first that did
+    QString asked{};    // the address of the last request: scheme, host and port, nothing more
+    bool timedOut = false;  // no answer came within the bounds
     // One line for each service of the chain that had a part in it: "NAME: answered", or
     // "NAME: " and why it gave no translation.
     QStringList accounts{};
@@ -73,7 +75,9 @@ using TextSink = std::function<void(const QString &arrived)>;
 
 // The text through the chain of services: in pieces and requests as large as each service takes,
 // over one connection, in order. Each piece goes to the first service that translates it; a
-// service that refused, refused its key or has none is passed over for the rest of the text. The
+// service that refused, refused its key, has none or did not answer in time is passed over for the
+// rest of the text. One request through one service takes its endpoints' exchanges together within
+// the limits' service time-out; an endpoint on the host of one that timed out is not asked. The
 // first piece that no service translates is the outcome of the whole. An endpoint that refused
 // rests in `rests`, or for the rest of this text without them. The sink, if any, is called on
 // this thread; a failed text may have given it a beginning.

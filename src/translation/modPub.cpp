@@ -364,7 +364,8 @@ HttpAnswer Fetch(const HttpRequest &request, const FetchContext &context) {
         Curl().easy_setopt(curl.get(), CURLOPT_SHARE, context.connections->mShare->handle);
     }
     if (const CURLcode result = Perform(curl.get(), context.cancellation); result != CURLE_OK) {
-        return {.failure = FailureText(result, errorText)};
+        return {.failure = FailureText(result, errorText),
+                .timedOut = result == CURLE_OPERATION_TIMEDOUT};
     }
     HttpAnswer answer{.received = true, .body = std::move(sink.bytes)};
     answer.text = DecodeBytes(answer.body, QStringLiteral("UTF-8"));

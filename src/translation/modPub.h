@@ -50,6 +50,9 @@ private:
 struct FetchLimits {
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds exchangeTimeout{30'000};
+    // What one request through one service may take in all, its endpoints' exchanges together,
+    // unless the service's own exchanges take longer.
+    std::chrono::milliseconds serviceTimeout{20'000};
     qsizetype maxBodyBytes = 32 * 1024 * 1024;
     long maxRedirects = 5;
 };
@@ -78,9 +81,10 @@ struct HttpAnswer {
     bool received = false;  // a whole response arrived
     long status = 0;
     QByteArray body{};
-    QString text{};      // the body decoded as UTF-8, whatever its declared charset
-    QString redirect{};  // where a redirect that was not followed points
-    QString failure{};   // why no response arrived
+    QString text{};         // the body decoded as UTF-8, whatever its declared charset
+    QString redirect{};     // where a redirect that was not followed points
+    QString failure{};      // why no response arrived
+    bool timedOut = false;  // no response within the exchange's bounds
 };
 
 // One blocking HTTP exchange. Raises RuntimeError for an address that cannot be parsed at all.

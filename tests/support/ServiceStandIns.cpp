@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -198,5 +199,13 @@ QStringList GoogleEndpoints(const LoopbackServer &server) {
     }
     return endpoints;
 }
+
+HeldService::HeldService()
+    : mServer([this](LoopbackServer::Exchange &exchange) {
+          for (int i = 0; i < 500 && !mReleased; ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          exchange.send(LoopbackServer::response(200, ClassicPage(u"试验"_s)));
+      }) {}
 
 }  // namespace stand_in

@@ -4,6 +4,7 @@
 #include <QSemaphore>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 #include "support/LoopbackServer.h"
@@ -75,6 +76,20 @@ struct ChatStream {
     QSemaphore resume{};
 
     LoopbackServer::Script script();
+};
+
+// A classic service that accepts each request and holds its answer until released, or for five
+// seconds: a host that does not answer.
+class HeldService {
+public:
+    HeldService();
+    ~HeldService() { release(); }
+    void release() { mReleased = true; }
+    const LoopbackServer &server() const { return mServer; }
+
+private:
+    std::atomic<bool> mReleased{false};
+    LoopbackServer mServer;
 };
 
 }  // namespace stand_in
