@@ -21,6 +21,13 @@ Q_DECLARE_METATYPE(LoopbackServer::Script)
 
 namespace {
 
+// The terminal's words when no data came back from ROOT: the window's, but for the last sentence,
+// which points to the service's help page (HELP) instead of a button.
+QString NoDataMessage(const QString &root) {
+    return u"从\"%1\"获取数据失败，请检查代理设置是否正确或者尝试减少一次性翻译的文字的数量。"
+           u"翻译服务的帮助：HELP"_s.arg(root);
+}
+
 // The program of this build as a child, with no display of any kind in its environment and the
 // given service: the one a user of the terminal would choose with QUORVANE_SERVICE.
 void StartProgram(QProcess &program, const QStringList &arguments, const QString &service) {
@@ -110,12 +117,17 @@ void TestCommandLine::translatesFromTheTerminal_data() {
         << QByteArray("JACH");
     QTest::newRow("no data") << QStringList{u"--ja2ch"_s, u"x"_s} << none << QByteArray() << 69
                              << QByteArray()
-                             << FailureMessage(u"ROOT"_s) + u"\nHTTP 200, empty answer"_s
+                             << NoDataMessage(u"ROOT"_s) + u"\nHTTP 200, empty answer"_s
                              << QByteArray("x") << QByteArray("JACH");
     QTest::newRow("empty standard input") << QStringList{u"--ja2ch"_s} << none << page << 64
                                           << QByteArray() << EmptyInputMessage() << none << none;
     QTest::newRow("only a line end") << QStringList{u"--ja2ch"_s} << QByteArray("\r\n") << page
                                      << 64 << QByteArray() << EmptyInputMessage() << none << none;
+    QTest::newRow("only spaces") << QStringList{u"--ja2ch"_s, u"  "_s} << none << page << 64
+                                 << QByteArray() << u"错误:要翻译内容不能为空"_s << none << none;
+    QTest::newRow("only spaces and line breaks, an ideographic one too")
+        << QStringList{u"--ch2ja"_s} << u" \n\u3000\r\n\t\n"_s.toUtf8() << page << 64
+        << QByteArray() << u"错误:要翻译内容不能为空"_s << none << none;
     QTest::newRow("unknown option") << QStringList{u"--bogus"_s, u"x"_s} << none << page << 64
                                     << QByteArray() << u"Unknown option 'bogus'."_s << none << none;
     QTest::newRow("two directions")
@@ -136,7 +148,8 @@ void TestCommandLine::translatesFromTheTerminal() {
     QFETCH(QByteArray, sent);
     QFETCH(QByteArray, code);
     LoopbackServer service(LoopbackServer::sending(LoopbackServer::response(200, page)));
-    errors.replace(u"ROOT"_s, service.root());
+    errors.replace(u"ROOT"_s, service.root())
+        .replace(u"HELP"_s, stand_in::Classic(service.root()).HelpPage());
     // A few rows start the real program: no display, standard input, the environment's service,
     // its exit status. The others run the same code in this process.
     static const QSet<QString> kRealProgramRows{
@@ -306,7 +319,7 @@ void TestCommandLine::chainFallsBackAndNamesEachService_data() {
         << NoTranslationMessage() + u"\ndeepl: Bad request\nbaidu: "_s + noData + u'\n';
     QTest::newRow("no data from either: 69")
         << closed << closed << deeplBaidu << true << 69 << QString()
-        << FailureMessage(u"FIRST"_s) + u"\ndeepl: "_s + noData + u"\nbaidu: "_s + noData + u'\n';
+        << NoDataMessage(u"SECOND"_s) + u"\ndeepl: "_s + noData + u"\nbaidu: "_s + noData + u'\n';
     QTest::newRow("a service without a key is passed over")
         << google << google << u"deepl=FIRST,google=SECOND"_s << false << 0 << u"我喜欢猫\n"_s
         << u"deepl: no key\ngoogle: answered\n"_s;
@@ -341,7 +354,10 @@ void TestCommandLine::chainFallsBackAndNamesEachService() {
     for (const QString &service : keyed) {
         qunsetenv(qPrintable(u"QUORVANE_KEY_"_s + service.toUpper()));
     }
-    QCOMPARE(QString::fromUtf8(run.errors), errors.replace(u"FIRST"_s, firstServer.root()));
+    QCOMPARE(QString::fromUtf8(run.errors),
+             errors.replace(u"FIRST"_s, firstServer.root())
+                 .replace(u"SECOND"_s, secondServer.root())
+                 .replace(u"HELP"_s, ServiceChoice{ServiceNamed(u"baidu"), {}}.HelpPage()));
     QCOMPARE(QString::fromUtf8(run.output), output);
     QCOMPARE(run.status, status);
 }
@@ -423,9 +439,10 @@ void TestCommandLine::untrustedCertificateIsNoDataWithItsReason() {
         RunInProcess({u"--service"_s, u"classic="_s + server.root(), u"--ja2ch"_s, u"x"_s}, {},
                      {.certificateAuthorities = certificates.authorityFile()});
     QCOMPARE(run.status, 69);
-    QCOMPARE(
-        QString::fromUtf8(run.errors),
-        FailureMessage(server.root()) + u"\nSSL certificate problem: self-signed certificate\n"_s);
+    QCOMPARE(QString::fromUtf8(run.errors),
+             NoDataMessage(server.root())
+                     .replace(u"HELP"_s, stand_in::Classic(server.root()).HelpPage()) +
+                 u"\nSSL certificate problem: self-signed certificate\n"_s);
 }
 
 void TestCommandLine::asksForTheWindow_data() {

@@ -102,6 +102,14 @@ QString ReadText(QIODevice &input) {
     return QString::fromUtf8(bytes);
 }
 
+// The help page of the chain's service `name`.
+QString HelpPageOf(const QString &name, const ServiceChain &chain) {
+    const auto choice = std::find_if(chain.cbegin(), chain.cend(), [&name](const ServiceChoice &c) {
+        return c.service->name == name;
+    });
+    return choice == chain.cend() ? QString() : choice->HelpPage();
+}
+
 // The message and the reasons of a press without a translation, and the run's status.
 int ReportFailure(const TranslateResult &result, const KeyedChain &keyed, QIODevice &errors) {
     const ServiceChain &chain = *keyed.chain.chain;
@@ -113,7 +121,8 @@ int ReportFailure(const TranslateResult &result, const KeyedChain &keyed, QIODev
             }
             return ExitStatus::NoKey;
         case TranslateOutcome::NoData:
-            WriteLine(errors, FailureMessage(chain.front().FirstRoot()));
+            WriteLine(errors, FailureMessage(result.asked, MessageReader::Terminal,
+                                             HelpPageOf(result.service, chain)));
             break;
         case TranslateOutcome::Refused:
             WriteLine(errors, RefusalMessage({}, MessageReader::Terminal));
@@ -127,10 +136,8 @@ int ReportFailure(const TranslateResult &result, const KeyedChain &keyed, QIODev
             WriteLine(errors, NoTranslationMessage());
             break;
     }
-    if (chain.size() > 1) {
-        WriteLine(errors, result.accounts.join(u'\n'));
-    } else if (!result.reason.isEmpty()) {
-        WriteLine(errors, result.reason);
+    if (const QString cause = FailureCause(result, chain); !cause.isEmpty()) {
+        WriteLine(errors, cause);
     }
     switch (result.outcome) {
         case TranslateOutcome::NoData:
@@ -254,7 +261,8 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const ServiceChain &chain = *keyed.chain.chain;
     const QStringList words = parser.positionalArguments();
     const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
-    if (text.isEmpty()) {
+    // Nothing but spaces and line breaks is no text to translate either.
+    if (text.trimmed().isEmpty()) {
         return usageError(EmptyInputMessage());
     }
     const TranslateDirection direction = parser.isSet(directions.ja2ch) ? TranslateDirection::Ja2Ch

@@ -4,11 +4,14 @@ namespace quorvane {
 
 using namespace Qt::StringLiterals;
 
-QString FailureMessage(const QString &serviceRoot) {
-    return QStringLiteral("从\"") + serviceRoot +
-           QStringLiteral(
-               "\"获取数据失败，请检查代理设置是否正确或者尝试减少一次性翻译的文字的数量。"
-               "如果还不能解决问题，请点帮助。");
+QString FailureMessage(const QString &serviceRoot, MessageReader reader, const QString &helpPage) {
+    const QString failed =
+        u"从\""_s + serviceRoot +
+        u"\"获取数据失败，请检查代理设置是否正确或者尝试减少一次性翻译的文字的数量。"_s;
+    if (reader == MessageReader::Window) {
+        return failed + u"如果还不能解决问题，请点帮助。"_s;
+    }
+    return helpPage.isEmpty() ? failed : failed + u"翻译服务的帮助：%1"_s.arg(helpPage);
 }
 
 QString RefusalMessage(const QString &reason, MessageReader reader) {
@@ -44,6 +47,14 @@ QString NoKeyMessage(const ServiceChain &chain, MessageReader reader) {
                                u"从标准输入读入密钥并保存到桌面的密钥环。"_s
                              : u"请点“服务”输入密钥，它保存在桌面的密钥环中。"_s;
     return u"翻译服务需要您自己的密钥：%1。"_s.arg(keys.join(u"、"_s)) + give;
+}
+
+QString FailureCause(const TranslateResult &result, const ServiceChain &chain) {
+    return chain.size() > 1 ? result.accounts.join(u'\n') : result.reason;
+}
+
+QString CancelledStatus() {
+    return u"已取消"_s;
 }
 
 QString RefusalStatus() {

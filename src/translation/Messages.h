@@ -3,13 +3,16 @@
 #include <QString>
 
 #include "translation/Services.h"
+#include "translation/TranslateRequest.h"
 
 namespace quorvane {
 
-// The message shown when no data came back from the service at `serviceRoot`.
-QString FailureMessage(const QString &serviceRoot);
 // Who reads a message: a window user has no terminal to give an option in.
 enum class MessageReader { Window, Terminal };
+// The message shown when no data came back from the service at `serviceRoot`. A window's points
+// to 帮助; a terminal's, which has no such button, to the service's help page where it has one.
+QString FailureMessage(const QString &serviceRoot, MessageReader reader = MessageReader::Window,
+                       const QString &helpPage = {});
 // The message shown when the service refuses requests for now; `reason` may be "".
 QString RefusalMessage(const QString &reason, MessageReader reader);
 // The message shown when a service refused its key; `reason` is the service's own, or "".
@@ -21,6 +24,11 @@ QString NoKeyMessage(const ServiceChain &chain, MessageReader reader);
 QString RefusalStatus();
 QString KeyRefusedStatus();
 QString NoKeyStatus();
+// Why a translation failed, in the words of the exchange or the service: the one service's
+// reason, or a line for each service of a chain.
+QString FailureCause(const TranslateResult &result, const ServiceChain &chain);
+// The status line after the user cancelled a translation.
+QString CancelledStatus();
 // The status shown for an empty input, and for an answer that holds no translation.
 QString EmptyInputMessage();
 QString NoTranslationMessage();
