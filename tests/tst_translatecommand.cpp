@@ -1,10 +1,12 @@
 #include <dlfcn.h>
 #include <netdb.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "common/RuntimeError.h"
 #include "support/LoopbackServer.h"
@@ -21,6 +23,7 @@ namespace {
 class ViewStub : public TranslateCommandView {
 public:
     QString input = u"テスト"_s;
+    QString output = u"earlier"_s;
     QStringList calls;
 
     QString inputText() const override { return input; }
@@ -28,41 +31,47 @@ public:
         calls.append(u"highlight %1"_s.arg(highlighted));
     }
     void setStatusText(const QString &text) override { calls.append(u"status "_s + text); }
-    void setOutputText(const QString &text) override { calls.append(u"output "_s + text); }
+    void setStatusCause(const QString &cause) override {
+        if (!cause.isEmpty()) {
+            calls.append(u"cause "_s + cause);
+        }
+    }
+    QString outputText() const override { return output; }
+    void setOutputText(const QString &text) override {
+        output = text;
+        calls.append(u"output "_s + text);
+    }
     void setAnsweringService(const QString &, const QStringList &) override {}
-    void showFailureMessage(const QString &) override { calls.append(u"failure"_s); }
+    void showFailureMessage(const QString &text, const QString &cause) override {
+        calls.append(u"failure"_s);
+        failure = text;
+        failureCause = cause;
+    }
+    QString failure;
+    QString failureCause;
 };
 
-// A service that holds its answer until released, or for five seconds.
-class HeldService {
-public:
-    HeldService()
-        : mServer([this](LoopbackServer::Exchange &exchange) {
-              for (int i = 0; i < 500 && !mReleased; ++i) {
-                  std::this_thread::sleep_for(10ms);
-              }
-              exchange.send(LoopbackServer::response(200, stand_in::ClassicPage(u"试验"_s)));
-          }) {}
-    ~HeldService() { release(); }
-    void release() { mReleased = true; }
-    const LoopbackServer &server() const { return mServer; }
-
-private:
-    std::atomic<bool> mReleased{false};
-    LoopbackServer mServer;
-};
+using stand_in::HeldService;
 
 constexpr char kStalledHost[] = "stalled.invalid";
+
+bool IsDeepLHost(const char *node) {
+    const std::string_view host(node);
+    return host == "api.deepl.com" || host == "api-free.deepl.com";
+}
 
 }  // namespace
 
 // Looking up kStalledHost takes eight seconds, as on a network whose name server does not
-// answer; every other name is looked up as usual.
+// answer; DeepL's hosts are not found at once; every other name is looked up as usual.
 extern "C" int getaddrinfo(const char *node, const char *service, const addrinfo *hints,
                            addrinfo **found) {
     if (node && std::strcmp(node, kStalledHost) == 0) {
         std::this_thread::sleep_for(8s);
         return EAI_AGAIN;
+    }
+    if (node && IsDeepLHost(node)) {
+        return EAI_NONAME;
     }
     using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
     static const auto lookUp = reinterpret_cast<Lookup>(dlsym(RTLD_NEXT, "getaddrinfo"));
@@ -74,7 +83,12 @@ class TestTranslateCommand : public QObject {
 
 private slots:
     void eventsAreDispatchedDuringTheExchange();
-    void secondRunDuringTheExchangeSendsNothing();
+    void secondRunDuringTheExchangeSupersedesIt();
+    void cancelledTranslationLeavesTheBoxesAsTheyWere_data();
+    void cancelledTranslationLeavesTheBoxesAsTheyWere();
+    void cancelledStreamRestoresTheOutput();
+    void failureNamesTheAddressAskedAndItsCause_data();
+    void failureNamesTheAddressAskedAndItsCause();
     void unloadDuringTheExchangeAbandonsItAtOnce_data();
     void unloadDuringTheExchangeAbandonsItAtOnce();
     void runtimeErrorOfTheExchangeReachesTheCaller();
@@ -101,7 +115,8 @@ void TestTranslateCommand::eventsAreDispatchedDuringTheExchange() {
     QVERIFY(!command.isRunning());
 }
 
-void TestTranslateCommand::secondRunDuringTheExchangeSendsNothing() {
+// The second press ends the first one's exchange, and its own translation lands in its place.
+void TestTranslateCommand::secondRunDuringTheExchangeSupersedesIt() {
     HeldService service;
     ViewStub view;
     TranslateCommand command(view, {stand_in::Classic(service.server().root())});
@@ -110,9 +125,93 @@ void TestTranslateCommand::secondRunDuringTheExchangeSendsNothing() {
         service.release();
     });
     command.Run(TranslateDirection::Ja2Ch);
-    QCOMPARE(service.server().requestLines().size(), 1);
-    QVERIFY(service.server().requestLines().constFirst().contains("wb_lp=JACH"));
-    QCOMPARE(view.calls.size(), 3);
+    const QList<QByteArray> requests = service.server().requestLines();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests[0].contains("wb_lp=JACH"));
+    QVERIFY(requests[1].contains("wb_lp=CHJA"));
+    QCOMPARE(view.calls.mid(0, 3),
+             (QStringList{u"status 翻译中 ..."_s, u"status 翻译中 ..."_s, u"output 试验"_s}));
+    QVERIFY(view.calls.value(3).startsWith(u"status 总计耗时: "_s));
+    QCOMPARE(view.calls.size(), 4);
+    QVERIFY(!command.isRunning());
+}
+
+void TestTranslateCommand::cancelledTranslationLeavesTheBoxesAsTheyWere_data() {
+    QTest::addColumn<bool>("byEdit");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("the input edited") << true;
+}
+
+// Nothing of a cancelled translation lands, however late its answer comes.
+void TestTranslateCommand::cancelledTranslationLeavesTheBoxesAsTheyWere() {
+    QFETCH(bool, byEdit);
+    HeldService service;
+    ViewStub view;
+    TranslateCommand command(view, {stand_in::Classic(service.server().root())});
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(100, this, [&] {
+        sinceCancel.start();
+        if (byEdit) {
+            view.input = u"テストです"_s;
+            command.InputEdited();
+        } else {
+            command.Cancel();
+        }
+    });
+    command.Run(TranslateDirection::Ja2Ch);
+    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(sinceCancel.elapsed())));
+    QCOMPARE(view.calls, (QStringList{u"status 翻译中 ..."_s, u"status 已取消"_s}));
+    QCOMPARE(view.output, u"earlier"_s);
+    QVERIFY(!command.isRunning());
+
+    // The next press translates as usual.
+    service.release();
+    view.calls.clear();
+    command.Run(TranslateDirection::Ja2Ch);
+    QCOMPARE(view.output, u"试验"_s);
+}
+
+// A model's translation that was showing as it arrived gives way to the box's earlier text.
+void TestTranslateCommand::cancelledStreamRestoresTheOutput() {
+    stand_in::ChatStream stream{.tokens = {u"我"_s, u"喜欢"_s, u"猫"_s}, .hold = 2};
+    LoopbackServer server(stream.script());
+    ViewStub view;
+    TranslateCommand command(view, {stand_in::Choice(u"llm"_s, server.root() + u"/v1"_s)});
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (view.output == u"我喜欢"_s) {
+            command.Cancel();
+        }
+    });
+    poll.start(10);
+    command.Run(TranslateDirection::Ja2Ch);
+    stream.resume.release();
+    QVERIFY(view.calls.contains(u"output 我喜欢"_s));
+    QCOMPARE(view.output, u"earlier"_s);
+    QCOMPARE(view.calls.constLast(), u"status 已取消"_s);
+}
+
+void TestTranslateCommand::failureNamesTheAddressAskedAndItsCause_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("a key of DeepL's free plan") << u"0123abcd:fx"_s << u"api-free.deepl.com"_s;
+    QTest::newRow("a key of DeepL's paid plan") << u"0123abcd"_s << u"api.deepl.com"_s;
+}
+
+void TestTranslateCommand::failureNamesTheAddressAskedAndItsCause() {
+    QFETCH(QString, key);
+    QFETCH(QString, host);
+    ViewStub view;
+    TranslateCommand command(view, {{ServiceNamed(u"deepl"), {}, key}});
+    command.Run(TranslateDirection::Ja2Ch);
+    QCOMPARE(view.failure, u"从\"https://"_s + host +
+                               u"\"获取数据失败，请检查代理设置是否正确或者尝试减少一次性翻译的文字"
+                               u"的数量。如果还不能解决问题，请点帮助。"_s);
+    // libcurl's own words, which name the host; the key is never among them.
+    QVERIFY2(view.failureCause.contains(host), qPrintable(view.failureCause));
+    QVERIFY(!view.failureCause.contains(key));
+    QVERIFY(view.calls.contains(u"cause "_s + view.failureCause));
+    QCOMPARE(view.output, u"earlier"_s);
 }
 
 void TestTranslateCommand::unloadDuringTheExchangeAbandonsItAtOnce_data() {

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include "config/Configuration.h"
 #include "support/KeyedStandIns.h"
@@ -61,11 +62,12 @@ private slots:
     void whitespaceIsTranslatedLikeAnyText();
     void emptyInputWarnsAndFlashes();
     void secondClickDuringTheFlashIsIgnored();
-    void secondClickDuringTheMessagePassIsIgnored();
+    void secondClickDuringTheMessagePassTakesItsPlace();
+    void escapeCancelsTheTranslationInProgress();
     void controlReturnTranslatesInTheTextsDirection_data();
     void controlReturnTranslatesInTheTextsDirection();
     void selectionWithoutAPrimarySelectionIsTheClipboard();
-    void givenTextDuringATranslationIsIgnored();
+    void givenTextDuringATranslationTakesItsPlace();
 
 private:
     void start(LoopbackServer::Script script, const QString &service = u"classic"_s,
@@ -146,6 +148,9 @@ void TestWindowTranslation::unreachableServiceShowsTheFailureBox() {
              u"从\""_s + root +
                  u"\"获取数据失败，请检查代理设置是否正确或者尝试减少一次性翻译的文字的"
                  u"数量。如果还不能解决问题，请点帮助。"_s);
+    // libcurl's own words on the refused connection, which name the address.
+    QVERIFY2(failure.details.contains(QUrl(root).host()), qPrintable(failure.details));
+    QVERIFY(box(u"rtbMsg"_s)->toolTip().contains(failure.details.toHtmlEscaped()));
     QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"翻译中 ..."_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
     QCOMPARE(mWindow->translateCommand().seconds(), seconds);
@@ -365,7 +370,7 @@ void TestWindowTranslation::secondClickDuringTheFlashIsIgnored() {
     QVERIFY(hoveredMeanwhile);
 }
 
-void TestWindowTranslation::secondClickDuringTheMessagePassIsIgnored() {
+void TestWindowTranslation::secondClickDuringTheMessagePassTakesItsPlace() {
     QTextEdit *status = box(u"rtbMsg"_s);
     QWidget *other = Control(mWindow.get(), u"imgJa2Ch"_s);
     bool posted = false;
@@ -386,7 +391,27 @@ void TestWindowTranslation::secondClickDuringTheMessagePassIsIgnored() {
     QVERIFY(posted);
     QCoreApplication::processEvents();
     QCOMPARE(mServer->requestLines().size(), 1);
-    QVERIFY(mServer->requestLines().constFirst().contains("wb_lp=CHJA"));
+    QVERIFY(mServer->requestLines().constFirst().contains("wb_lp=JACH"));
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
+}
+
+// Esc ends the translation in progress; nothing of it lands.
+void TestWindowTranslation::escapeCancelsTheTranslationInProgress() {
+    const stand_in::HeldService held;
+    mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(held.server().root())});
+    QVERIFY(ShowActive(mWindow.get()));
+    box(u"txtTop"_s)->setPlainText(u"x"_s);
+    box(u"txtDown"_s)->setPlainText(u"earlier"_s);
+    QTimer::singleShot(100, this, [this] { QTest::keyClick(mWindow.get(), Qt::Key_Escape); });
+    QElapsedTimer clock;
+    clock.start();
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    // Well before the service's five seconds.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+    QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"已取消"_s);
+    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"x"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"earlier"_s);
+    QVERIFY(!mWindow->translateCommand().isRunning());
 }
 
 void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {
@@ -426,23 +451,31 @@ void TestWindowTranslation::selectionWithoutAPrimarySelectionIsTheClipboard() {
                                "HTTP/1.1"});
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
 
+    // Nothing selected: the window stays as it was, and says why.
+    const auto *service = box(u"rtbMsg"_s)->findChild<QLabel *>(u"lblService"_s);
+    const QString answered = service->text();
+    QVERIFY(!answered.isEmpty());
     QGuiApplication::clipboard()->clear();
     mWindow->TranslateSelection();
-    QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"错误:要翻译内容不能为空"_s);
+    QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"没有选中的文字"_s);
+    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"ねこ"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
+    QCOMPARE(service->text(), answered);
     QCOMPARE(mServer->requestLines().size(), 1);
 }
 
-// The command's busy rule: the request neither replaces the text being translated nor sends.
-void TestWindowTranslation::givenTextDuringATranslationIsIgnored() {
-    connect(box(u"rtbMsg"_s), &QTextEdit::textChanged, this, [this] {
-        if (box(u"rtbMsg"_s)->toPlainText() == u"翻译中 ..."_s) {
+// A text handed over during a translation takes its place: only the new text is translated.
+void TestWindowTranslation::givenTextDuringATranslationTakesItsPlace() {
+    bool handed = false;
+    connect(box(u"rtbMsg"_s), &QTextEdit::textChanged, this, [this, &handed] {
+        if (box(u"rtbMsg"_s)->toPlainText() == u"翻译中 ..."_s && !std::exchange(handed, true)) {
             mWindow->TranslateGivenText(u"second"_s);
         }
     });
     mWindow->TranslateGivenText(u"first"_s);
-    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"first"_s);
+    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"second"_s);
     QCOMPARE(mServer->requestLines().size(), 1);
-    QVERIFY(mServer->requestLines().constFirst().contains("before=%66%69%72%73%74&wb_lp=CHJA"));
+    QVERIFY(mServer->requestLines().constFirst().contains("before=%73%65%63%6F%6E%64&wb_lp=CHJA"));
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
 }
 

@@ -27,15 +27,66 @@ TranslateCommand::~TranslateCommand() {
 }
 
 void TranslateCommand::Run(TranslateDirection direction) {
-    if (mRunning || mAbandoned) {
+    if (mAbandoned) {
+        return;
+    }
+    if (mRunning) {
+        if (mPress) {
+            mNextPress = direction;
+            Cancel();
+        }
         return;
     }
     const QScopedValueRollback running(mRunning, true);
+    for (std::optional<TranslateDirection> next = direction; next && !mAbandoned;
+         next = std::exchange(mNextPress, std::nullopt)) {
+        RunOnce(*next);
+    }
+}
+
+void TranslateCommand::RunOnce(TranslateDirection direction) {
     if (mView.inputText().isEmpty()) {
         mView.setStatusText(EmptyInputMessage());
         FlashInput();
     } else {
+        const QScopedValueRollback<std::optional<Press>> press(
+            mPress, Press{.text = std::nullopt, .outputBefore = mView.outputText()});
         Translate(direction);
+    }
+}
+
+void TranslateCommand::Cancel() {
+    if (!mPress || mPress->cancelled) {
+        return;
+    }
+    mPress->cancelled = true;
+    StopExchange();
+}
+
+void TranslateCommand::StopExchange() {
+    if (mExchange) {
+        mExchange->cancellation.Cancel();
+        mExchangeWait->quit();
+    }
+}
+
+void TranslateCommand::InputEdited() {
+    if (mPress && mPress->text && mView.inputText() != *mPress->text) {
+        Cancel();
+    }
+}
+
+bool TranslateCommand::PressStands() const {
+    return !mPress->cancelled && mView.inputText() == mPress->text;
+}
+
+// The boxes as they were before the press; a press that takes its place says what it does.
+void TranslateCommand::EndCancelledPress() {
+    if (mPress->outputChanged) {
+        mView.setOutputText(mPress->outputBefore);
+    }
+    if (!mNextPress) {
+        mView.setStatusText(CancelledStatus());
     }
 }
 
@@ -53,39 +104,53 @@ void TranslateCommand::Translate(TranslateDirection direction) {
     TimeCountAtFirstUse().Mark();
     mView.setAnsweringService({}, {});
     mView.setStatusText(kBusyStatus);
+    mView.setStatusCause({});
     QCoreApplication::processEvents();
     if (mAbandoned) {
         return;
     }
-    const ServiceChain chain = mChain;
-    std::optional<TranslateResult> fetched =
-        FetchWhileDispatching(mView.inputText(), direction, chain);
-    if (!fetched || mAbandoned) {
+    if (mPress->cancelled) {
+        EndCancelledPress();
         return;
     }
-    TranslateResult &result = *fetched;
+    const ServiceChain chain = mChain;
+    mPress->text = mView.inputText();
+    std::optional<TranslateResult> fetched = FetchWhileDispatching(*mPress->text, direction, chain);
+    if (mAbandoned) {
+        return;
+    }
+    if (!fetched || !PressStands()) {
+        EndCancelledPress();
+        return;
+    }
+    ShowResult(*fetched, chain);
+}
+
+void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &chain) {
     mPageHtml = std::move(result.page);
+    const QString cause = FailureCause(result, chain);
     switch (result.outcome) {
         case TranslateOutcome::NoData:
-            mView.showFailureMessage(FailureMessage(chain.front().FirstRoot()));
+            ShowFailure(kBusyStatus, FailureMessage(result.asked), cause);
             return;
         case TranslateOutcome::NoKey:
-            mView.setStatusText(NoKeyStatus());
-            mView.showFailureMessage(NoKeyMessage(chain, MessageReader::Window));
+            ShowFailure(NoKeyStatus(), NoKeyMessage(chain, MessageReader::Window), cause);
             return;
         case TranslateOutcome::KeyRefused:
-            mView.setStatusText(KeyRefusedStatus());
-            mView.showFailureMessage(
-                KeyRefusedMessage(result.service, result.serviceError, MessageReader::Window));
+            ShowFailure(
+                KeyRefusedStatus(),
+                KeyRefusedMessage(result.service, result.serviceError, MessageReader::Window),
+                cause);
             return;
         case TranslateOutcome::Refused:
-            mView.setStatusText(RefusalStatus());
-            mView.showFailureMessage(RefusalMessage(result.reason, MessageReader::Window));
+            ShowFailure(RefusalStatus(), RefusalMessage(result.reason, MessageReader::Window),
+                        cause);
             return;
         case TranslateOutcome::NoTranslation:
             mView.setStatusText(result.serviceError.isEmpty()
                                     ? NoTranslationMessage()
                                     : NoTranslationMessage() + u' ' + result.serviceError);
+            mView.setStatusCause(cause);
             return;
         case TranslateOutcome::Translated:
             break;
@@ -96,6 +161,13 @@ void TranslateCommand::Translate(TranslateDirection direction) {
                               result.fallbacks);
     mSeconds = ElapsedSecondsText(TimeCountAtFirstUse().TimeCount());
     mView.setStatusText(QStringLiteral("总计耗时: ") + mSeconds + QStringLiteral("秒"));
+}
+
+void TranslateCommand::ShowFailure(const QString &status, const QString &message,
+                                   const QString &cause) {
+    mView.setStatusText(status);
+    mView.setStatusCause(cause);
+    mView.showFailureMessage(message, cause);
 }
 
 // The exchange runs on a thread of its own while this one dispatches its events, as a Wait does:
@@ -147,6 +219,9 @@ std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(const QSt
     wait.exec();
     if (!worker->isFinished()) {
         exchange->cancellation.Cancel();
+        std::erase_if(mAbandonedWorkers, [](const std::unique_ptr<QThread> &abandoned) {
+            return abandoned->isFinished();
+        });
         mAbandonedWorkers.push_back(std::move(worker));
         return std::nullopt;
     }
@@ -160,9 +235,10 @@ std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(const QSt
 // The output box shows the translation as it arrives, while the exchange is the current one.
 void TranslateCommand::ShowArrived(const std::shared_ptr<Exchange> &exchange) {
     exchange->showPending = false;
-    if (exchange != mExchange || mAbandoned) {
+    if (exchange != mExchange || mAbandoned || !PressStands()) {
         return;
     }
+    mPress->outputChanged = true;
     QString arrived;
     {
         const std::lock_guard lock(exchange->arrivedMutex);
@@ -173,10 +249,7 @@ void TranslateCommand::ShowArrived(const std::shared_ptr<Exchange> &exchange) {
 
 void TranslateCommand::Abandon() {
     mAbandoned = true;
-    if (mExchange) {
-        mExchange->cancellation.Cancel();
-        mExchangeWait->quit();
-    }
+    StopExchange();
 }
 
 clsTimeCount &TranslateCommand::TimeCountAtFirstUse() {

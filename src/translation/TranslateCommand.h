@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "timing/clsTimeCount.h"
@@ -24,12 +25,16 @@ public:
     // true: the flash colour; false: the system's window background colour.
     virtual void setInputHighlighted(bool highlighted) = 0;
     virtual void setStatusText(const QString &text) = 0;
+    // Why the status line's failure happened, in the service's or the exchange's own words, for
+    // whoever asks the line; "" for none.
+    virtual void setStatusCause(const QString &cause) = 0;
+    virtual QString outputText() const = 0;
     virtual void setOutputText(const QString &text) = 0;
     // The service that gave the translation shown, as the window names it ("" for none), and why
     // the services before it in the chain did not.
     virtual void setAnsweringService(const QString &service, const QStringList &fallbacks) = 0;
-    // A modal warning box; returns when the user has closed it.
-    virtual void showFailureMessage(const QString &text) = 0;
+    // A modal warning box, with the cause as its details; returns when the user has closed it.
+    virtual void showFailureMessage(const QString &text, const QString &cause) = 0;
 
 protected:
     ~TranslateCommandView() = default;
@@ -52,10 +57,16 @@ public:
     TranslateCommand(const TranslateCommand &) = delete;
     TranslateCommand &operator=(const TranslateCommand &) = delete;
 
-    // Does nothing while an earlier run is still in progress (its message pass, its exchange or
-    // its flash).
+    // A press of a translate button. While an earlier press translates (its message pass or its
+    // exchange), this one takes its place: the earlier ends without a result and this one runs
+    // once it has. Does nothing during the empty input's flash.
     void Run(TranslateDirection direction);
     bool isRunning() const { return mRunning; }
+    // Ends the translation in progress: nothing of it lands, the output box shows what it showed
+    // before, and the status line says so.
+    void Cancel();
+    // The input box changed: a translation of another text is cancelled, never shown under it.
+    void InputEdited();
     // The services of the runs that start from now on.
     void SetChain(ServiceChain chain) { mChain = std::move(chain); }
     const ServiceChain &chain() const { return mChain; }
@@ -72,8 +83,24 @@ public:
     const clsWaitableTimer *waitTimer() const { return mWaitTimer.get(); }
 
 private:
+    // The press that translates: the text that went out, and the output box before it.
+    struct Press {
+        std::optional<QString> text;  // read after the message pass
+        QString outputBefore;
+        bool outputChanged = false;
+        bool cancelled = false;
+    };
+
+    void RunOnce(TranslateDirection direction);
     void FlashInput();
     void Translate(TranslateDirection direction);
+    void ShowResult(TranslateResult &result, const ServiceChain &chain);
+    void ShowFailure(const QString &status, const QString &message, const QString &cause);
+    // Whether what the press gives may still be shown: not cancelled, its text still the input.
+    bool PressStands() const;
+    void EndCancelledPress();
+    // Ends the exchange in progress, if any, and the wait for it.
+    void StopExchange();
     std::optional<TranslateResult> FetchWhileDispatching(const QString &text,
                                                          TranslateDirection direction,
                                                          const ServiceChain &chain);
@@ -109,6 +136,8 @@ private:
     std::unique_ptr<QObject> mArrivals = std::make_unique<QObject>();
     QString mPageHtml;
     QString mSeconds;
+    std::optional<Press> mPress;
+    std::optional<TranslateDirection> mNextPress;  // the press that supersedes the current one
     bool mRunning = false;
     bool mAbandoned = false;
 };

@@ -11,6 +11,12 @@ using namespace Qt::StringLiterals;
 
 constexpr int kServicePadding = 6;
 
+// The services' own words, as they stand: a tooltip would take markup as rich text.
+QString PlainToolTip(const QString &text) {
+    return text.isEmpty() ? QString()
+                          : u"<p style='white-space:pre'>%1</p>"_s.arg(text.toHtmlEscaped());
+}
+
 }  // namespace
 
 StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground, QWidget *parent)
@@ -41,16 +47,18 @@ StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground
 // The name's change is what tells a screen reader to speak the line.
 void StatusLine::setLine(const QString &text) {
     setPlainText(text);
+    setToolTip({});
     Announce();
+}
+
+void StatusLine::setCause(const QString &cause) {
+    setToolTip(PlainToolTip(cause));
 }
 
 // The service takes the line's right end, and the line's text keeps to the rest.
 void StatusLine::setService(const QString &service, const QString &fallback) {
     mService->setText(service);
-    // The services' own words, as they stand: a tooltip would take markup as rich text.
-    mService->setToolTip(
-        fallback.isEmpty() ? QString()
-                           : u"<p style='white-space:pre'>%1</p>"_s.arg(fallback.toHtmlEscaped()));
+    mService->setToolTip(PlainToolTip(fallback));
     const int width = service.isEmpty()
                           ? 0
                           : mService->fontMetrics().horizontalAdvance(service) + kServicePadding;

@@ -15,7 +15,10 @@ class StatusLine : public QTextEdit {
 public:
     StatusLine(const QString &name, QRect geometry, const QColor &ground, QWidget *parent);
 
+    // A new line, without the cause of an earlier one.
     void setLine(const QString &text);
+    // Why the line's failure happened, in the words of the exchange or the service: its tooltip.
+    void setCause(const QString &cause);
     // `service` as the window names it, "" for none; `fallback`, why the services before it in
     // the chain gave no translation, is its tooltip.
     void setService(const QString &service, const QString &fallback);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWindow>
@@ -159,7 +160,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     });
     connect(mScreenArea, &ScreenAreaReader::failed, this, [this](const QString &message) {
         ShowActivated();
-        showFailureMessage(message);
+        showFailureMessage(message, {});
     });
     Form_Load(std::move(skin));
 }
@@ -170,6 +171,9 @@ void frmMain::CreateControls() {
     Describe(txtTop, QStringLiteral("原文"), QStringLiteral("要翻译的文字"));
     Describe(txtDown, QStringLiteral("译文"), QStringLiteral("翻译的结果"));
     new InputFocusRules(txtTop, [this] { Translate(DirectionOfText(inputText())); });
+    connect(txtTop, &QTextEdit::textChanged, this, [this] { mTranslate.InputEdited(); });
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            [this] { mTranslate.Cancel(); });
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -310,17 +314,20 @@ void frmMain::ShowActivated() {
 
 void frmMain::TranslateGivenText(const QString &text) {
     ShowActivated();
-    if (mTranslate.isRunning()) {
-        return;
-    }
     txtTop->setPlainText(text);
     Translate(DirectionOfText(text));
 }
 
 void frmMain::TranslateSelection() {
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    TranslateGivenText(clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection
-                                                                      : QClipboard::Clipboard));
+    const QString selected = clipboard->text(
+        clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    if (selected.isEmpty()) {
+        ShowActivated();
+        rtbMsg->setLine(u"没有选中的文字"_s);
+        return;
+    }
+    TranslateGivenText(selected);
 }
 
 // Every translation starts here, and its runtime errors end here.
@@ -370,7 +377,7 @@ void frmMain::UseServices(const SavedServices &saved) {
     const std::optional<ServiceChain> chain = ChainOf(saved);
     const KeyedChain keyed = WithKeys(chain.value_or(mTranslate.chain()));
     if (!keyed.chain.chain) {
-        showFailureMessage(keyed.chain.error);
+        showFailureMessage(keyed.chain.error, {});
         return;
     }
     mTranslate.SetChain(*keyed.chain.chain);
@@ -405,6 +412,14 @@ void frmMain::setStatusText(const QString &text) {
     rtbMsg->setLine(text);
 }
 
+void frmMain::setStatusCause(const QString &cause) {
+    rtbMsg->setCause(cause);
+}
+
+QString frmMain::outputText() const {
+    return txtDown->toPlainText();
+}
+
 void frmMain::setOutputText(const QString &text) {
     txtDown->setPlainText(text);
 }
@@ -413,11 +428,12 @@ void frmMain::setAnsweringService(const QString &service, const QStringList &fal
     rtbMsg->setService(service, fallbacks.join(u'\n'));
 }
 
-void frmMain::showFailureMessage(const QString &text) {
+void frmMain::showFailureMessage(const QString &text, const QString &cause) {
     QMessageBox failure(QMessageBox::Warning, QStringLiteral("Quorvane"), text, QMessageBox::Ok,
                         this);
     // A service's own words are shown as they stand, never as markup.
     failure.setTextFormat(Qt::PlainText);
+    failure.setDetailedText(cause);
     failure.exec();
 }
 

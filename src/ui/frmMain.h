@@ -37,10 +37,10 @@ public:
     // Shown, restored when minimised, raised and active.
     void ShowActivated();
     // Shows the window, puts `text` into the input box in place of what was there and translates
-    // it in the direction that Ctrl+Return would choose. Ignored, like a press, while a
-    // translation runs.
+    // it in the direction that Ctrl+Return would choose, in place of a translation in progress.
     void TranslateGivenText(const QString &text);
-    // The same with the primary selection where the platform has one, else the clipboard.
+    // The same with the primary selection where the platform has one, else the clipboard; with
+    // nothing selected, the window stays as it was and its status line says so.
     void TranslateSelection();
     // Freezes the screens for the user to drag a rectangle over text; its text goes into the
     // input box in place of what was there and is translated as TranslateGivenText does.
@@ -99,9 +99,11 @@ private:
     QString inputText() const override;
     void setInputHighlighted(bool highlighted) override;
     void setStatusText(const QString &text) override;
+    void setStatusCause(const QString &cause) override;
+    QString outputText() const override;
     void setOutputText(const QString &text) override;
     void setAnsweringService(const QString &service, const QStringList &fallbacks) override;
-    void showFailureMessage(const QString &text) override;
+    void showFailureMessage(const QString &text, const QString &cause) override;
 
     QPixmap mBackground;
     QTextEdit *txtTop = nullptr;

@@ -62,6 +62,7 @@ struct ModalBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     Qt::TextFormat format = Qt::AutoText;
+    QString details{};
 };
 
 // Runs `action`; closes with OK the message box that it shows, and describes it.
@@ -71,8 +72,8 @@ inline ModalBox AnswerModalBox(const std::function<void()> &action) {
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                    box->textFormat()};
+            seen = {box->windowTitle(),     box->text(),       box->icon(),
+                    box->standardButtons(), box->textFormat(), box->detailedText()};
             box->button(QMessageBox::Ok)->click();
         }
     });
