@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # install-deps.sh waits while another process holds dpkg's lock, says so in one line, and goes on
-# once the lock is free; it gives up after its bound. The lock is dpkg's own, held as apt holds it
-# (fcntl), for a few seconds; where it cannot be held (not root, a package manager at work), the
-# test is skipped (77). Nothing is installed.
+# once the lock is free; the wait gives up after its bound. The lock is dpkg's own, held as apt
+# holds it (fcntl), for a few seconds; where it cannot be held (not root, a package manager at
+# work), the test is skipped (77). Nothing is installed.
 # usage: apt_lock_wait.sh <tools folder>
 set -euo pipefail
 lock=/var/lib/dpkg/lock-frontend
@@ -35,11 +35,22 @@ with open(sys.argv[1], "a") as lock:
     done
 }
 
-# Held for a few seconds: one line says so, and the wait ends once the lock is free.
+# Held for a few seconds while install-deps.sh has packages to install: one line says so, and
+# apt-get runs once the lock is free. apt-get and dpkg-query are stand-ins, to which nothing is
+# installed and which install nothing.
 hold 3
-wait_for_apt_locks 120 >"$scratch/out" || fail "gave up while waiting: $(cat "$scratch/out")"
-! kill -0 "$holder" 2>/dev/null || fail "went on while the lock was held"
-[ "$(wc -l <"$scratch/out")" -eq 1 ] || fail "not one line: $(cat "$scratch/out")"
+stand_ins=$scratch/bin
+mkdir "$stand_ins"
+printf '#!/bin/sh\nkill -0 %s 2>/dev/null && echo "apt-get $* ran while the lock was held" >>%s\necho "$*" >>%s\n' \
+    "$holder" "$scratch/early" "$scratch/apt-get" >"$stand_ins/apt-get"
+printf '#!/bin/sh\nexit 1\n' >"$stand_ins/dpkg-query"
+chmod +x "$stand_ins/apt-get" "$stand_ins/dpkg-query"
+PATH="$stand_ins:$PATH" bash "$1/install-deps.sh" >"$scratch/out" ||
+    fail "install-deps.sh failed: $(cat "$scratch/out")"
+[ ! -e "$scratch/early" ] || fail "$(cat "$scratch/early")"
+grep -q ' update$' "$scratch/apt-get" && grep -q ' install ' "$scratch/apt-get" ||
+    fail "apt-get ran as: $(cat "$scratch/apt-get")"
+[ "$(grep -c Waiting "$scratch/out")" -eq 1 ] || fail "said: $(cat "$scratch/out")"
 grep -q "Waiting .* (process $holder) .*$lock" "$scratch/out" || fail "says: $(cat "$scratch/out")"
 wait "$holder"
 
