@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMessageBox>
 #include <QTextEdit>
 #include "common/BuildInfo.h"
 #include "support/ServiceStandIns.h"
@@ -18,6 +19,8 @@ class TestApplication : public QObject {
 private slots:
     void namesItselfQuorvane();
     void runtimeErrorInAHandlerIsShownAndEndsTheProgram();
+    void qtsOwnButtonsSpeakChinese_data();
+    void qtsOwnButtonsSpeakChinese();
 };
 
 void TestApplication::namesItselfQuorvane() {
@@ -46,6 +49,22 @@ void TestApplication::runtimeErrorInAHandlerIsShownAndEndsTheProgram() {
     QVERIFY2(box.text.startsWith(opening), qPrintable(box.text));
     QCOMPARE(status, EXIT_FAILURE);
     QVERIFY(!window.isVisible());
+}
+
+void TestApplication::qtsOwnButtonsSpeakChinese_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OK") << QMessageBox::Ok << u"确定"_s;
+    QTest::newRow("Cancel") << QMessageBox::Cancel << u"取消"_s;
+}
+
+// Qt names a message box's buttons itself, in the window's language whatever the locale.
+void TestApplication::qtsOwnButtonsSpeakChinese() {
+    QFETCH(QMessageBox::StandardButton, button);
+    QFETCH(QString, text);
+    const QMessageBox box(QMessageBox::Information, u"Quorvane"_s, u"猫"_s,
+                          QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(button)->text(), text);
 }
 
 int main(int argc, char **argv) {

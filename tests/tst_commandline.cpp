@@ -77,6 +77,8 @@ private slots:
     void asksForTheWindow_data();
     void asksForTheWindow();
     void qtOptionsGoToTheWindow();
+    void windowWithoutADisplaySaysWhatWorks_data();
+    void windowWithoutADisplaySaysWhatWorks();
 };
 
 void TestCommandLine::translatesFromTheTerminal_data() {
@@ -508,6 +510,27 @@ void TestCommandLine::qtOptionsGoToTheWindow() {
                                u"classic="_s + service.root());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.output, u"译文\n"_s.toUtf8());
+}
+
+void TestCommandLine::windowWithoutADisplaySaysWhatWorks_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("the window") << QStringList{};
+    QTest::newRow("the selection") << QStringList{u"--selection"_s};
+    QTest::newRow("a screen area") << QStringList{u"--screen-area"_s};
+    QTest::newRow("Qt's options") << QStringList{u"-style"_s, u"fusion"_s};
+}
+
+// Over ssh or on a console the window cannot come up: one line says why and what a terminal can
+// do, where Qt advised reinstalling the program and aborted.
+void TestCommandLine::windowWithoutADisplaySaysWhatWorks() {
+    QFETCH(QStringList, arguments);
+    const Run run = RunProgram(arguments, {});
+    QVERIFY2(run.status > 0, run.errors.constData());
+    QCOMPARE(run.output, QByteArray());
+    const QString errors = QString::fromUtf8(run.errors);
+    QCOMPARE(errors.count(u'\n'), 1);
+    QVERIFY2(errors.contains(u"needs a desktop session"_s), qPrintable(errors));
+    QVERIFY2(errors.contains(u"quorvane --ja2ch"_s), qPrintable(errors));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running Quorvane need.
+# Installs the Debian packages that building and running Quorvane need; with --tests, also those
+# that its test suite, benchmarks, sanitizer build and fuzzers need.
 # Idempotent: asks apt only for what is missing, and updates the lists only then.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev zlib1g-dev ca-certificates openssl
-  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland qt6-translations-l10n
+  libcurl4-openssl-dev zlib1g-dev ca-certificates
+  qtkeychain-qt6-dev libsecret-1-0
   libtesseract-dev tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim
-  libbenchmark-dev
-  clang libclang-rt-14-dev
-  libxcb1-dev xvfb xauth openbox xdotool xclip x11-utils imagemagick
   fonts-wqy-microhei fontconfig libfontconfig-dev
+)
+test_packages=(
+  openssl gnome-keyring
+  libbenchmark-dev libxcb1-dev
+  clang libclang-rt-14-dev
+  xvfb xauth openbox xdotool xclip x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file lintian man-db
-  weston xwayland qt6-wayland
+  weston xwayland
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
+# How long to wait for another package manager to finish.
+lock_wait_seconds=600
+
+case "${1-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 64 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +38,12 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+source "$(dirname "$0")/wait-for-apt.sh"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# apt_get ARGS...: apt-get, once no other package manager holds its locks.
+apt_get() {
+  wait_for_apt_locks "$lock_wait_seconds"
+  $sudo apt-get -q -o DPkg::Lock::Timeout="$lock_wait_seconds" "$@"
+}
+apt_get update
+apt_get install -y --no-install-recommends "${missing[@]}"

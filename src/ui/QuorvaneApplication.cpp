@@ -1,6 +1,7 @@
 #include "ui/QuorvaneApplication.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
 
 #include "common/BuildInfo.h"
 
@@ -11,6 +12,12 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv) : QApplication(
     setApplicationDisplayName(QStringLiteral("Quorvane"));
     setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     setWindowIcon(QIcon(QStringLiteral(":/skin/icon.ico")));
+    // The buttons of message boxes and dialogs (确定, 取消); without Qt's translations installed
+    // they stay in English.
+    if (qtTexts_.load(QStringLiteral("qtbase_zh_CN"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts_);
+    }
 }
 
 }  // namespace quorvane

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace quorvane {
 
-// The application object: its names, version and icon.
+// The application object: its names, version and icon, and Qt's own texts in the window's
+// language, Simplified Chinese, whatever the user's locale.
 class QuorvaneApplication : public QApplication {
     Q_OBJECT
 
 public:
     QuorvaneApplication(int &argc, char **argv);
+
+private:
+    QTranslator qtTexts_;
 };
 
 }  // namespace quorvane

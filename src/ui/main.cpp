@@ -34,16 +34,26 @@ int RunFromTerminal(int argc, char **argv) {
     return RunFromTerminal(app);
 }
 
+// Whether the user chose Qt's platform: with -platform or QT_QPA_PLATFORM.
+bool PlatformChosen(const QStringList &arguments) {
+    return std::any_of(
+               arguments.cbegin(), arguments.cend(),
+               [](const QString &a) { return a == u"-platform" || a.startsWith(u"-platform="); }) ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Whether a window can come up: on an X or a Wayland display, or on the platform the user chose.
+bool WindowCanComeUp(const QStringList &arguments) {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || PlatformChosen(arguments);
+}
+
 // In a Wayland session Qt would choose its Wayland plugin, where keep-on-top, the centred place
 // and the see-through corners cannot be had: Wayland lets a client neither raise nor place
 // itself. Such desktops also run XWayland, so with an X display there and no platform chosen by
 // the user the window runs on X11, and on Wayland only where there is no X display.
 bool PrefersX11(const QStringList &arguments) {
-    const bool platformGiven = std::any_of(
-        arguments.cbegin(), arguments.cend(),
-        [](const QString &a) { return a == u"-platform" || a.startsWith(u"-platform="); });
-    return !platformGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-           !qEnvironmentVariableIsEmpty("DISPLAY");
+    return !PlatformChosen(arguments) && !qEnvironmentVariableIsEmpty("DISPLAY");
 }
 
 // The window's arguments: the program's own, which Qt's options are taken out of, and the X11
@@ -69,6 +79,15 @@ int main(int argc, char **argv) {
     std::optional<quorvane::WindowRun> run = quorvane::WindowRunOf(arguments);
     if (!run && !quorvane::MayHoldQtOptions(arguments)) {
         return RunFromTerminal(argc, argv);
+    }
+    // Qt would end the program with advice to reinstall it.
+    if (!WindowCanComeUp(arguments)) {
+        std::fputs(
+            "The window needs a desktop session (DISPLAY or WAYLAND_DISPLAY); from a terminal, "
+            "translate with quorvane --ja2ch TEXT, --ch2ja TEXT or --auto TEXT (--help says "
+            "more).\n",
+            stderr);
+        return quorvane::ExitStatus::Unavailable;
     }
     std::future<void> fontConfiguration = quorvane::ReadFontConfigurationAhead();
     std::vector<char *> windowArguments = WindowArguments(argc, argv, arguments);
