@@ -170,6 +170,11 @@ void frmMain::CreateControls() {
     Describe(txtTop, QStringLiteral("原文"), QStringLiteral("要翻译的文字"));
     Describe(txtDown, QStringLiteral("译文"), QStringLiteral("翻译的结果"));
     new InputFocusRules(txtTop, [this] { Translate(DirectionOfText(inputText())); });
+    connect(txtTop, &QTextEdit::textChanged, this, [this] {
+        if (!mPressedDirection) {
+            ShowInLanguage(txtTop, SourceLanguage(DirectionOfText(inputText())));
+        }
+    });
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -325,6 +330,10 @@ void frmMain::TranslateSelection() {
 
 // Every translation starts here, and its runtime errors end here.
 void frmMain::Translate(TranslateDirection direction) {
+    if (!mTranslate.isRunning()) {
+        mPressedDirection = direction;
+        ShowInLanguage(txtTop, SourceLanguage(direction));
+    }
     RunReportingErrors([this, direction] { mTranslate.Run(direction); });
 }
 
@@ -405,7 +414,13 @@ void frmMain::setStatusText(const QString &text) {
     rtbMsg->setLine(text);
 }
 
+// A box draws its text in the glyph forms of its language; the window's font gives the size.
+void frmMain::ShowInLanguage(QTextEdit *box, TextLanguage language) {
+    box->setFont(LanguageFont(language, font()));
+}
+
 void frmMain::setOutputText(const QString &text) {
+    ShowInLanguage(txtDown, TargetLanguage(*mPressedDirection));
     txtDown->setPlainText(text);
 }
 
