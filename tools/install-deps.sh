@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   libxcb1-dev xvfb xauth openbox xdotool xclip x11-utils imagemagick
-  fonts-wqy-microhei fontconfig libfontconfig-dev
+  fonts-wqy-microhei fonts-ipaexfont-gothic fontconfig libfontconfig-dev
   desktop-file-utils appstream dpkg-dev file lintian man-db
   weston xwayland qt6-wayland
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
