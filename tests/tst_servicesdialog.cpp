@@ -11,6 +11,7 @@
 
 #include "config/Configuration.h"
 #include "keys/SecretKeys.h"
+#include "support/GlyphForms.h"
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
@@ -47,6 +48,7 @@ private slots:
     void whatCannotBeKeptKeepsTheDialogOpen();
     void testTranslatesTheSampleThroughThatServiceAlone_data();
     void testTranslatesTheSampleThroughThatServiceAlone();
+    void testOutcomeDrawsTheTranslationInChineseForms();
     void keyIsKeptInTheSecretServiceAndServesTheNextStart();
 
 private:
@@ -276,6 +278,20 @@ void TestServicesDialog::testTranslatesTheSampleThroughThatServiceAlone() {
     QCOMPARE(deepl.requestLines().size(), 1);
     QCOMPARE(Control<QTextEdit>(mWindow.get(), u"txtDown"_s)->toPlainText(), QString());
     QCOMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(), u"状态:就绪"_s);
+}
+
+// 直 and 骨 differ between the Japanese and the Chinese forms.
+void TestServicesDialog::testOutcomeDrawsTheTranslationInChineseForms() {
+    LoopbackServer deepl(stand_in::Keyed(u"deepl"_s, [](const QString &) { return u"直骨"_s; }));
+    qputenv("QUORVANE_KEY_DEEPL", stand_in::KeyOf(u"deepl"_s).toUtf8());
+    QVERIFY(Open(ServiceChain{stand_in::Choice(u"deepl"_s, deepl.root())}));
+    QTest::mouseClick(Part<QPushButton>(u"test"_s), Qt::LeftButton);
+    auto *said = Part<QLabel>(u"testOutcome"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(said->text().startsWith(u"译文：直骨"_s), qPrintable(said->text()),
+                              10'000);
+    using namespace glyph_forms;
+    QCOMPARE(DrawnOnlyLike(said, kChineseFaces, kJapaneseFaces), QString());
+    QCOMPARE(said->font().pointSizeF(), mDialog->font().pointSizeF());
 }
 
 // The way a new user takes: deepl first with a key, tested, OK; the next start translates

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "config/Configuration.h"
+#include "support/GlyphForms.h"
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
@@ -68,6 +69,8 @@ private slots:
     void controlReturnTranslatesInTheTextsDirection();
     void selectionWithoutAPrimarySelectionIsTheClipboard();
     void givenTextDuringATranslationTakesItsPlace();
+    void boxesDrawTheGlyphFormsOfTheirLanguage_data();
+    void boxesDrawTheGlyphFormsOfTheirLanguage();
 
 private:
     void start(LoopbackServer::Script script, const QString &service = u"classic"_s,
@@ -477,6 +480,55 @@ void TestWindowTranslation::givenTextDuringATranslationTakesItsPlace() {
     QCOMPARE(mServer->requestLines().size(), 1);
     QVERIFY(mServer->requestLines().constFirst().contains("before=%73%65%63%6F%6E%64&wb_lp=CHJA"));
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
+}
+
+void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("press");  // a button, "Ctrl+Return", or "" for none
+    QTest::addColumn<QString>("typedAfter");
+    QTest::addColumn<bool>("inputJapanese");
+    QTest::addColumn<bool>("outputJapanese");
+    // 直 and 骨 differ between the Japanese and the Chinese forms.
+    const QString kana = u"直すの骨"_s;
+    const QString hanzi = u"直骨"_s;
+    QTest::newRow("typed with kana") << kana << QString() << QString() << true << false;
+    QTest::newRow("typed without kana") << hanzi << QString() << QString() << false << false;
+    QTest::newRow("kana typed into Chinese") << hanzi << QString() << u"の"_s << true << false;
+    QTest::newRow("日 -> 中 on hanzi") << hanzi << u"imgJa2Ch"_s << QString() << true << false;
+    QTest::newRow("中 -> 日 on kana") << kana << u"imgCh2Ja"_s << QString() << false << true;
+    QTest::newRow("Ctrl+Return on kana") << kana << u"Ctrl+Return"_s << QString() << true << false;
+    QTest::newRow("Ctrl+Return on hanzi")
+        << hanzi << u"Ctrl+Return"_s << QString() << false << true;
+    QTest::newRow("kana typed after 中 -> 日")
+        << hanzi << u"imgCh2Ja"_s << u"の"_s << false << true;
+}
+
+void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
+    QFETCH(QString, text);
+    QFETCH(QString, press);
+    QFETCH(QString, typedAfter);
+    QFETCH(bool, inputJapanese);
+    QFETCH(bool, outputJapanese);
+    using namespace glyph_forms;
+    const auto faces = [](bool japanese) { return japanese ? kJapaneseFaces : kChineseFaces; };
+    start(Serving(stand_in::ClassicPage(u"直骨"_s)));
+    QTextEdit *input = box(u"txtTop"_s);
+    QTextEdit *output = box(u"txtDown"_s);
+    input->setPlainText(text);
+    if (press == u"Ctrl+Return") {
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+    } else if (!press.isEmpty()) {
+        Click(mWindow.get(), press);
+    }
+    input->textCursor().insertText(typedAfter);
+    QCOMPARE(DrawnOnlyLike(input, faces(inputJapanese), faces(!inputJapanese)), QString());
+    if (!press.isEmpty()) {
+        QCOMPARE(output->toPlainText(), u"直骨"_s);
+        QCOMPARE(DrawnOnlyLike(output, faces(outputJapanese), faces(!outputJapanese)), QString());
+    }
+    QCOMPARE(input->font().pixelSize(), 12);
+    QCOMPARE(output->font().pixelSize(), 12);
 }
 
 QTEST_MAIN(TestWindowTranslation)

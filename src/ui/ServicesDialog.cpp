@@ -14,6 +14,7 @@
 #include "keys/SecretKeys.h"
 #include "translation/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
+#include "ui/WindowFont.h"
 
 namespace quorvane {
 
@@ -211,6 +212,8 @@ QWidget *ServicesDialog::CreateFields() {
     connect(mTest, &QPushButton::clicked, this, &ServicesDialog::StartTest);
     mTestOutcome = PlainLabel(u"testOutcome"_s);
     mTestOutcome->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // It shows the sample's Chinese translation, in the Chinese glyph forms at the dialog's size.
+    mTestOutcome->setFont(LanguageFont(TextLanguage::Chinese, QFont()));
     form->addRow(mTest, mTestOutcome);
     return fields;
 }

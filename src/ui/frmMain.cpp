@@ -171,7 +171,12 @@ void frmMain::CreateControls() {
     Describe(txtTop, QStringLiteral("原文"), QStringLiteral("要翻译的文字"));
     Describe(txtDown, QStringLiteral("译文"), QStringLiteral("翻译的结果"));
     new InputFocusRules(txtTop, [this] { Translate(DirectionOfText(inputText())); });
-    connect(txtTop, &QTextEdit::textChanged, this, [this] { mTranslate.InputEdited(); });
+    connect(txtTop, &QTextEdit::textChanged, this, [this] {
+        mTranslate.InputEdited();
+        if (!mPressedDirection) {
+            ShowInLanguage(txtTop, SourceLanguage(DirectionOfText(inputText())));
+        }
+    });
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
             [this] { mTranslate.Cancel(); });
 
@@ -330,8 +335,11 @@ void frmMain::TranslateSelection() {
     TranslateGivenText(selected);
 }
 
-// Every translation starts here, and its runtime errors end here.
+// Every translation starts here, and its runtime errors end here. A press during a translation
+// takes its place, and one during the empty input's flash has no text to draw.
 void frmMain::Translate(TranslateDirection direction) {
+    mPressedDirection = direction;
+    ShowInLanguage(txtTop, SourceLanguage(direction));
     RunReportingErrors([this, direction] { mTranslate.Run(direction); });
 }
 
@@ -420,7 +428,13 @@ QString frmMain::outputText() const {
     return txtDown->toPlainText();
 }
 
+// A box draws its text in the glyph forms of its language; the window's font gives the size.
+void frmMain::ShowInLanguage(QTextEdit *box, TextLanguage language) {
+    box->setFont(LanguageFont(language, font()));
+}
+
 void frmMain::setOutputText(const QString &text) {
+    ShowInLanguage(txtDown, TargetLanguage(*mPressedDirection));
     txtDown->setPlainText(text);
 }
 

@@ -94,6 +94,7 @@ private:
     void UseServices(const SavedServices &saved);
     void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
+    void ShowInLanguage(QTextEdit *box, TextLanguage language);
 
     // TranslateCommandView
     QString inputText() const override;
@@ -121,6 +122,9 @@ private:
     PictureButtonLooks *mLooks = nullptr;
 
     TranslateCommand mTranslate;
+    // The direction of the last press that started a run; until the first, the input box's
+    // language follows its text.
+    std::optional<TranslateDirection> mPressedDirection;
     QPointer<QDialog> mServicesDialog;
     ScreenAreaReader *mScreenArea = nullptr;
     std::optional<QPoint> mManualDragOffset;
