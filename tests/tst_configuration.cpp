@@ -10,6 +10,8 @@
 using namespace quorvane;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(quorvane::ChainOrigin)
+
 namespace {
 
 const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE).section(u'=', 0, 0);
@@ -23,6 +25,7 @@ private slots:
     void init();
     void savedServicesComeBackAsWritten();
     void fileWrittenByHandIsRead();
+    void chainInTheFileTakesRootsAsTheOptionDoes();
     void chainIsChosenInOrderOfPrecedence_data();
     void chainIsChosenInOrderOfPrecedence();
     void savedFieldsFillWhatTheChoiceLeaves();
@@ -93,17 +96,37 @@ void TestConfiguration::fileWrittenByHandIsRead() {
     QCOMPARE(read.saved.fields[u"tencent"_s].region, u"ap-shanghai"_s);
 }
 
+void TestConfiguration::chainInTheFileTakesRootsAsTheOptionDoes() {
+    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[translation]\nservices=libretranslate=https://lt.example.org,llm,google\n\n"
+        "[libretranslate]\nroot=https://other.example.org\n\n"
+        "[llm]\nroot=http://127.0.0.1:8080/v1\n");
+    file.close();
+    const ChosenChain chosen = ChosenServices(std::nullopt);
+    QCOMPARE(chosen.settingsProblem, QString());
+    QCOMPARE(stand_in::Names(*chosen.chain.chain), u"libretranslate,llm,google"_s);
+    QCOMPARE(chosen.chain.chain->at(0).root, u"https://lt.example.org"_s);
+    QCOMPARE(chosen.chain.chain->at(1).root, u"http://127.0.0.1:8080/v1"_s);
+}
+
 void TestConfiguration::chainIsChosenInOrderOfPrecedence_data() {
     QTest::addColumn<std::optional<QString>>("option");
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("chain");
+    QTest::addColumn<ChainOrigin>("origin");
     const std::optional<QString> none;
-    QTest::newRow("the option first")
-        << std::optional(u"caiyun"_s) << u"baidu"_s << u"deepl,google"_s << u"caiyun"_s;
-    QTest::newRow("then the environment") << none << u"baidu"_s << u"deepl,google"_s << u"baidu"_s;
-    QTest::newRow("then the file") << none << QString() << u"deepl,google"_s << u"deepl,google"_s;
-    QTest::newRow("then the build") << none << QString() << QString() << kBuildDefault;
+    QTest::newRow("the option first") << std::optional(u"caiyun"_s) << u"baidu"_s
+                                      << u"deepl,google"_s << u"caiyun"_s << ChainOrigin::Option;
+    QTest::newRow("then the environment")
+        << none << u"baidu"_s << u"deepl,google"_s << u"baidu"_s << ChainOrigin::Environment;
+    QTest::newRow("then the file")
+        << none << QString() << u"deepl,google"_s << u"deepl,google"_s << ChainOrigin::Saved;
+    QTest::newRow("then the build")
+        << none << QString() << QString() << kBuildDefault << ChainOrigin::Saved;
 }
 
 void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
@@ -111,6 +134,7 @@ void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
     QFETCH(QString, environment);
     QFETCH(QString, saved);
     QFETCH(QString, chain);
+    QFETCH(ChainOrigin, origin);
     if (!saved.isEmpty()) {
         Write({{u"translation/services"_s, saved}});
     }
@@ -121,6 +145,7 @@ void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
     QCOMPARE(chosen.settingsProblem, QString());
     QVERIFY(chosen.chain.chain);
     QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
+    QCOMPARE(chosen.origin, origin);
 }
 
 void TestConfiguration::savedFieldsFillWhatTheChoiceLeaves() {
@@ -159,6 +184,10 @@ void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver_data() {
         << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"llm"_s},
                                               {u"llm/root"_s, u"file:///etc/passwd"_s}}
         << u"llm"_s << u"[llm] 的 root"_s;
+    QTest::newRow("a root in the chain that is none")
+        << QList<std::pair<QString, QString>>{{u"translation/services"_s,
+                                               u"llm=file:///etc/passwd,deepl"_s}}
+        << u"llm,deepl"_s << u"“llm”"_s;
     QTest::newRow("a header in a region")
         << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"tencent"_s},
                                               {u"tencent/region"_s, u"ap\r\nX-Evil: 1"_s}}
@@ -176,7 +205,7 @@ void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver() {
     QFETCH(QString, named);
     Write(file);
     const ChosenChain chosen = ChosenServices(std::nullopt);
-    QVERIFY2(chosen.settingsProblem.contains(named), qPrintable(chosen.settingsProblem));
+    QCOMPARE(chosen.settingsProblem.count(named), 1);
     QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
     for (const ServiceChoice &choice : *chosen.chain.chain) {
         QCOMPARE(choice.root, QString());

@@ -1,10 +1,13 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -31,6 +34,26 @@ QByteArray FileBytes(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
 
+// Words of an English sentence, which a dialog in Chinese never shows.
+bool SaysEnglish(const QString &text) {
+    static const QRegularExpression words(uR"(\b(the|is|of|to|an?|and|or|not|with|your)\b)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(text).hasMatch();
+}
+
+// The element of `root`'s accessibility tree that a screen reader reads as `name`.
+QAccessibleInterface *Spoken(QAccessibleInterface *root, const QString &name) {
+    if (root->text(QAccessible::Name) == name) {
+        return root;
+    }
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *found = Spoken(root->child(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // The services dialog in process, opened from the window's 服务 hotspot; keys in a real Secret
@@ -50,10 +73,15 @@ private slots:
     void testTranslatesTheSampleThroughThatServiceAlone();
     void testOutcomeDrawsTheTranslationInChineseForms();
     void keyIsKeptInTheSecretServiceAndServesTheNextStart();
+    void dialogEditsTheSavedChainWhileThisRunUsesAnother_data();
+    void dialogEditsTheSavedChainWhileThisRunUsesAnother();
+    void rootInTheSavedChainOutlivesOk();
+    void screenReaderReadsAndTogglesEachService();
+    void speaksChinese();
 
 private:
-    // The window with `chain`, and its services dialog opened by a click on 服务.
-    ServicesDialog *Open(const ServiceChain &chain);
+    // The window with `chain` from `origin`, and its services dialog opened by a click on 服务.
+    ServicesDialog *Open(const ServiceChain &chain, ChainOrigin origin = ChainOrigin::Saved);
     // The dialog opened again by a click on 服务.
     ServicesDialog *Reopen();
     void Select(const QString &name);
@@ -64,7 +92,9 @@ private:
     T *Part(const QString &name) const {
         return Control<T>(mDialog, name);
     }
-    QListWidget *List() const { return Part<QListWidget>(u"services"_s); }
+    QCheckBox *Box(const QString &name) const { return Part<QCheckBox>(name); }
+    // The services as the dialog lists them, and those checked.
+    QStringList Listed(bool checkedOnly = false) const;
 
     std::unique_ptr<QTemporaryDir> mConfigHome;
     std::unique_ptr<frmMain> mWindow;
@@ -80,10 +110,12 @@ void TestServicesDialog::cleanup() {
     mWindow.reset();
     mDialog = nullptr;
     qunsetenv("QUORVANE_KEY_DEEPL");
+    qunsetenv("QUORVANE_SERVICE");
 }
 
-ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain) {
+ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain, ChainOrigin origin) {
     mWindow = std::make_unique<frmMain>(chain);
+    mWindow->UseChainForSession(chain, origin);
     mWindow->show();
     return Reopen();
 }
@@ -99,24 +131,37 @@ ServicesDialog *TestServicesDialog::Reopen() {
     return mDialog && QTest::qWaitForWindowExposed(mDialog) ? mDialog : nullptr;
 }
 
-void TestServicesDialog::Select(const QString &name) {
-    for (int row = 0; row < List()->count(); ++row) {
-        if (List()->item(row)->data(Qt::UserRole).toString() == name) {
-            List()->setCurrentRow(row);
-            return;
+QStringList TestServicesDialog::Listed(bool checkedOnly) const {
+    QStringList names;
+    const QLayout *rows = Part(u"services"_s)->layout();
+    for (int row = 0; row < rows->count(); ++row) {
+        const auto *box = qobject_cast<const QCheckBox *>(rows->itemAt(row)->widget());
+        if (box && (box->isChecked() || !checkedOnly)) {
+            names.append(box->objectName());
         }
     }
-    QFAIL(qPrintable(u"no service "_s + name));
+    return names;
+}
+
+// Through the keyboard, as in a list: Home, then Down to the service.
+void TestServicesDialog::Select(const QString &name) {
+    const QStringList listed = Listed();
+    const qsizetype row = listed.indexOf(name);
+    QVERIFY2(row >= 0, qPrintable(u"no service "_s + name));
+    QTest::keyClick(Box(listed.front()), Qt::Key_Home);
+    for (qsizetype r = 0; r < row; ++r) {
+        QTest::keyClick(Box(listed[r]), Qt::Key_Down);
+    }
+    QVERIFY(Box(name)->focusPolicy() & Qt::TabFocus);
 }
 
 // Through the keyboard, as a user without a mouse does it: the space bar toggles the check box.
 void TestServicesDialog::Check(const QString &name, bool checked) {
     Select(name);
-    if ((List()->currentItem()->checkState() == Qt::Checked) != checked) {
-        List()->setFocus();
-        QTest::keyClick(List(), Qt::Key_Space);
+    if (Box(name)->isChecked() != checked) {
+        QTest::keyClick(Box(name), Qt::Key_Space);
     }
-    QCOMPARE(List()->currentItem()->checkState() == Qt::Checked, checked);
+    QCOMPARE(Box(name)->isChecked(), checked);
 }
 
 void TestServicesDialog::Type(const QString &field, const QString &text) {
@@ -135,16 +180,8 @@ void TestServicesDialog::listsTheChainFirstAndAsksWhatEachServiceNeeds() {
     QVERIFY(Open(ParseServiceChain(u"classic=http://127.0.0.1:9,deepl"_s).chain.value()));
     QCOMPARE(mDialog->windowTitle(), u"翻译服务"_s);
     QVERIFY(mDialog->isModal());
-    QStringList order;
-    QStringList checked;
-    for (int row = 0; row < List()->count(); ++row) {
-        const QString name = List()->item(row)->data(Qt::UserRole).toString();
-        order.append(name);
-        if (List()->item(row)->checkState() == Qt::Checked) {
-            checked.append(name);
-        }
-    }
-    QCOMPARE(checked, (QStringList{u"classic"_s, u"deepl"_s}));
+    const QStringList order = Listed();
+    QCOMPARE(Listed(true), (QStringList{u"classic"_s, u"deepl"_s}));
     QCOMPARE(order.mid(0, 3), (QStringList{u"classic"_s, u"deepl"_s, u"google"_s}));
     QCOMPARE(order.size(), qsizetype(Services().size()));
 
@@ -179,7 +216,7 @@ void TestServicesDialog::okKeepsTheChainAndFieldsForTheWindowAndTheNextStart() {
     Check(u"llm"_s, true);
     Type(u"root"_s, silent.root() + u"/v1"_s);
     Type(u"model"_s, u"qwen2.5:14b"_s);
-    for (int row = List()->currentRow(); row > 0; --row) {
+    for (qsizetype row = Listed().indexOf(u"llm"_s); row > 0; --row) {
         QTest::mouseClick(Part<QPushButton>(u"up"_s), Qt::LeftButton);
     }
     QVERIFY(!Part(u"up"_s)->isEnabled());
@@ -337,6 +374,106 @@ void TestServicesDialog::keyIsKeptInTheSecretServiceAndServesTheNextStart() {
     QCOMPARE(Control<QTextEdit>(mWindow.get(), u"txtDown"_s)->toPlainText(), u"译:猫"_s);
     QCOMPARE(Control<QLabel>(mWindow.get(), u"lblService"_s)->text(), u"DeepL"_s);
     QCOMPARE(ForgetKey(u"deepl"_s), QString());
+}
+
+// Started with a chain of its own, the window's dialog still edits the saved chain, says which
+// chain this run uses, and after OK the window translates through the chain it kept.
+void TestServicesDialog::dialogEditsTheSavedChainWhileThisRunUsesAnother_data() {
+    QTest::addColumn<bool>("fromOption");
+    QTest::addColumn<QString>("source");  // what the dialog's line names
+    QTest::newRow("--service") << true << u"命令行"_s;
+    QTest::newRow("QUORVANE_SERVICE") << false << u"QUORVANE_SERVICE"_s;
+}
+
+void TestServicesDialog::dialogEditsTheSavedChainWhileThisRunUsesAnother() {
+    QFETCH(bool, fromOption);
+    QFETCH(QString, source);
+    QVERIFY(WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
+    const QString runChain = u"libretranslate,google"_s;
+    if (!fromOption) {
+        qputenv("QUORVANE_SERVICE", runChain.toUtf8());
+    }
+    const ChosenChain chosen = ChosenServices(fromOption ? std::optional(runChain) : std::nullopt);
+    QVERIFY(Open(*chosen.chain.chain, chosen.origin));
+    QCOMPARE(Listed(true), QStringList{u"deepl"_s});
+    const QString said = Part<QLabel>(u"runChain"_s)->text();
+    QVERIFY2(said.contains(runChain) && said.contains(source), qPrintable(said));
+
+    Check(u"llm"_s, true);
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(!mDialog->isVisible());
+    QCOMPARE(ReadSavedServices().saved.chain, (QStringList{u"deepl"_s, u"llm"_s}));
+    QCOMPARE(stand_in::Names(mWindow->translateCommand().chain()), u"deepl,llm"_s);
+
+    // The window's chain is now the saved one: the dialog lists it and says nothing more.
+    QVERIFY(Reopen());
+    QCOMPARE(Listed(true), (QStringList{u"deepl"_s, u"llm"_s}));
+    QVERIFY(!mDialog->findChild<QLabel *>(u"runChain"_s));
+}
+
+// The settings file names a root in its chain, as --service does; OK after another change keeps
+// it.
+void TestServicesDialog::rootInTheSavedChainOutlivesOk() {
+    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[translation]\nservices=libretranslate=https://lt.example.org,google\n");
+    file.close();
+    QVERIFY(Open(*ChosenServices(std::nullopt).chain.chain));
+    QCOMPARE(Part<QLineEdit>(u"root"_s)->text(), u"https://lt.example.org"_s);
+    Check(u"classic"_s, true);
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(!mDialog->isVisible());
+    const ServiceChain saved = *ChosenServices(std::nullopt).chain.chain;
+    QCOMPARE(stand_in::Names(saved), u"libretranslate,google,classic"_s);
+    QCOMPARE(saved.front().root, u"https://lt.example.org"_s);
+}
+
+// As a screen reader finds each service: a check box, checked or not, that its action toggles.
+void TestServicesDialog::screenReaderReadsAndTogglesEachService() {
+    QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)}));
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(mDialog);
+    for (const Service *service : Services()) {
+        const QString name = service->name.toString();
+        QAccessibleInterface *element =
+            Spoken(dialog, u"%1 (%2)"_s.arg(service->displayName, service->name));
+        QVERIFY2(element, qPrintable(name));
+        QCOMPARE(element->role(), QAccessible::CheckBox);
+        QVERIFY(element->state().checkable);
+        QCOMPARE(bool(element->state().checked), name == u"classic"_s);
+        QVERIFY(element->actionInterface());
+        QVERIFY(element->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+    }
+    QAccessibleInterface *deepl = Spoken(dialog, u"DeepL (deepl)"_s);
+    deepl->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(deepl->state().checked);
+    Press(QDialogButtonBox::Ok);
+    QVERIFY(!mDialog->isVisible());
+    QCOMPARE(ReadSavedServices().saved.chain, (QStringList{u"classic"_s, u"deepl"_s}));
+}
+
+// What the dialog says of each service, and of a field it cannot keep, is in Chinese.
+void TestServicesDialog::speaksChinese() {
+    QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)}));
+    static const QRegularExpression chinese(u"[\\x{4E00}-\\x{9FFF}]"_s);
+    for (const QString &name : Listed()) {
+        Select(name);
+        const QString where = Part<QLabel>(u"where"_s)->text();
+        QVERIFY2(where.contains(chinese) && !SaysEnglish(where), qPrintable(where));
+    }
+    Select(u"llm"_s);
+    Type(u"root"_s, u"file:///etc"_s);
+    Select(u"tencent"_s);
+    Type(u"region"_s, u"ap guangzhou"_s);
+    for (const QString &name : {u"llm"_s, u"tencent"_s}) {
+        Press(QDialogButtonBox::Ok);
+        const QString problem = Part<QLabel>(u"problem"_s)->text();
+        QVERIFY2(!problem.isEmpty() && !SaysEnglish(problem), qPrintable(problem));
+        Select(name);
+        Part<QLineEdit>(name == u"llm"_s ? u"root"_s : u"region"_s)->clear();
+        emit Part<QLineEdit>(name == u"llm"_s ? u"root"_s : u"region"_s)->textEdited({});
+    }
 }
 
 QTEST_MAIN(TestServicesDialog)

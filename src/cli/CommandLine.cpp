@@ -322,7 +322,8 @@ std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {
         return std::nullopt;
     }
     ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
-    return WindowRun{std::move(chosen.chain), request, std::move(chosen.settingsProblem)};
+    return WindowRun{std::move(chosen.chain), request, std::move(chosen.settingsProblem),
+                     chosen.origin};
 }
 
 bool MayHoldQtOptions(const QStringList &arguments) {

@@ -21,6 +21,7 @@ struct WindowRun {
     ServiceChainOrError service;
     WindowRequest request = WindowRequest::Show;
     QString settingsProblem{};  // what the saved file had that was passed over
+    ChainOrigin origin = ChainOrigin::Saved;
 };
 
 // A window run, when `arguments` ask for the window: nothing but the program's name, the service

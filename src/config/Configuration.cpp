@@ -34,6 +34,25 @@ ServiceFields ReadFields(const QSettings &settings, const Service &service, QStr
     return fields;
 }
 
+// An element of the file's chain as --service takes it, "NAME" or "NAME=ROOT"; an unknown service
+// is passed over, and a root that --service would refuse leaves the name alone.
+std::optional<QString> ReadChainElement(const QString &element, QStringList &problems) {
+    const QString name = element.section(u'=', 0, 0).trimmed();
+    if (!ServiceNamed(name)) {
+        problems.append(u"配置文件中的翻译服务“%1”未知，已忽略"_s.arg(name));
+        return std::nullopt;
+    }
+    if (!element.contains(u'=')) {
+        return name;
+    }
+    const QString named = name + u'=' + element.section(u'=', 1).trimmed();
+    if (!ParseServiceChain(named).chain) {
+        problems.append(u"配置文件中翻译服务“%1”的地址无效，已忽略"_s.arg(name));
+        return name;
+    }
+    return named;
+}
+
 }  // namespace
 
 QString SettingsPath() {
@@ -55,11 +74,9 @@ SavedServicesRead ReadSavedServices() {
     QStringList problems;
     // Written by hand without quotes, "deepl,google" reads as a list of two.
     const QString chain = settings.value(kChainKey).toStringList().join(u',');
-    for (const QString &name : chain.split(u',', Qt::SkipEmptyParts)) {
-        if (ServiceNamed(name.trimmed())) {
-            read.saved.chain.append(name.trimmed());
-        } else {
-            problems.append(u"配置文件中的翻译服务“%1”未知，已忽略"_s.arg(name.trimmed()));
+    for (const QString &element : chain.split(u',', Qt::SkipEmptyParts)) {
+        if (std::optional<QString> kept = ReadChainElement(element, problems)) {
+            read.saved.chain.append(*kept);
         }
     }
     for (const Service *service : Services()) {
@@ -96,8 +113,11 @@ QString WriteSavedServices(const SavedServices &saved) {
 namespace {
 
 // Each choice takes the saved fields that it does not give itself.
-void WithSavedFields(ServiceChain &chain, const SavedServices &saved) {
-    for (ServiceChoice &choice : chain) {
+ServiceChainOrError WithSavedFields(ServiceChainOrError chosen, const SavedServices &saved) {
+    if (!chosen.chain) {
+        return chosen;
+    }
+    for (ServiceChoice &choice : *chosen.chain) {
         const ServiceFields fields = saved.fields.value(choice.service->name.toString());
         for (auto [own, savedField] :
              {std::pair{&choice.root, fields.root}, std::pair{&choice.region, fields.region},
@@ -107,30 +127,24 @@ void WithSavedFields(ServiceChain &chain, const SavedServices &saved) {
             }
         }
     }
+    return chosen;
 }
 
 }  // namespace
 
 ChosenChain ChosenServices(const std::optional<QString> &option) {
     const SavedServicesRead read = ReadSavedServices();
-    ChosenChain chosen{ChooseService(option, qEnvironmentVariable("QUORVANE_SERVICE"),
-                                     read.saved.chain.join(u',')),
-                       read.problem};
-    if (chosen.chain.chain) {
-        WithSavedFields(*chosen.chain.chain, read.saved);
-    }
-    return chosen;
+    const QString environment = qEnvironmentVariable("QUORVANE_SERVICE");
+    return {WithSavedFields(ChooseService(option, environment, read.saved.chain.join(u',')),
+                            read.saved),
+            read.problem,
+            option                  ? ChainOrigin::Option
+            : environment.isEmpty() ? ChainOrigin::Saved
+                                    : ChainOrigin::Environment};
 }
 
-std::optional<ServiceChain> ChainOf(const SavedServices &saved) {
-    if (saved.chain.isEmpty()) {
-        return std::nullopt;
-    }
-    std::optional<ServiceChain> chain = ParseServiceChain(saved.chain.join(u',')).chain;
-    if (chain) {
-        WithSavedFields(*chain, saved);
-    }
-    return chain;
+ServiceChainOrError ChainOf(const SavedServices &saved) {
+    return WithSavedFields(ChooseService(std::nullopt, {}, saved.chain.join(u',')), saved);
 }
 
 namespace {

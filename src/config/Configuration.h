@@ -19,7 +19,8 @@ struct ServiceFields {
 };
 
 // The services chosen in the window, kept in $XDG_CONFIG_HOME/quorvane/quorvane.conf (Qt's INI
-// format): the chain's names in order, and each service's fields.
+// format): the chain in order, each as --service writes it ("NAME" or "NAME=ROOT"), and each
+// service's fields. A root in the chain comes before the one in the service's fields.
 struct SavedServices {
     QStringList chain;
     QMap<QString, ServiceFields> fields;  // by service name
@@ -36,15 +37,20 @@ SavedServicesRead ReadSavedServices();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteSavedServices(const SavedServices &saved);
 
+// Where a chain came from: the settings file (or the build's default when the file names none),
+// --service, or QUORVANE_SERVICE.
+enum class ChainOrigin { Saved, Option, Environment };
+
 // The chain that --service's value gives, else QUORVANE_SERVICE, else the file, else the build's
 // default; each service with the file's fields where the choice gives none.
 struct ChosenChain {
     ServiceChainOrError chain;
     QString settingsProblem;  // as ReadSavedServices says it
+    ChainOrigin origin = ChainOrigin::Saved;
 };
 ChosenChain ChosenServices(const std::optional<QString> &option);
-// The saved chain with its fields, or none when it names no service.
-std::optional<ServiceChain> ChainOf(const SavedServices &saved);
+// The saved chain with its fields, else the build's default with them.
+ServiceChainOrError ChainOf(const SavedServices &saved);
 
 // The chain with the key of each service that takes one, from its environment variable
 // (QUORVANE_KEY_NAME), else from the desktop's Secret Service, and the model of a service of

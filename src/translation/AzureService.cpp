@@ -78,6 +78,7 @@ const Service kAzureService = {
     .name = u"azure",
     .displayName = u"Azure",
     .summary = u"Microsoft's Azure AI Translator with your key; the text goes to Microsoft.",
+    .chineseSummary = u"微软的 Azure AI Translator，用你的密钥；文字发往微软。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -70,6 +70,7 @@ const Service kBaiduService = {
     .name = u"baidu",
     .displayName = u"百度翻译",
     .summary = u"Baidu Translate's API with your key; the text goes to Baidu.",
+    .chineseSummary = u"百度翻译的通用 API，用你的密钥；文字发往百度。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

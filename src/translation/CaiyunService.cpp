@@ -52,6 +52,7 @@ const Service kCaiyunService = {
     .name = u"caiyun",
     .displayName = u"彩云小译",
     .summary = u"Caiyun's LingoCloud translation API with your token; the text goes to Caiyun.",
+    .chineseSummary = u"彩云小译的 LingoCloud 翻译 API，用你的令牌；文字发往彩云。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -43,6 +43,7 @@ const Service kClassicService = {
     .name = u"classic",
     .displayName = u"Excite",
     .summary = u"the first translation page's protocol, at " QUORVANE_SERVICE_ROOT u".",
+    .chineseSummary = u"本程序最初使用的翻译网页的协议，地址为 " QUORVANE_SERVICE_ROOT u"。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::EveryByte,

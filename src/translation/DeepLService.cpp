@@ -61,6 +61,7 @@ const Service kDeepLService = {
     .name = u"deepl",
     .displayName = u"DeepL",
     .summary = u"DeepL's API with your key; the text goes to DeepL.",
+    .chineseSummary = u"DeepL 的 API，用你的密钥；文字发往 DeepL。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

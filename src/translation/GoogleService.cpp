@@ -105,6 +105,7 @@ const Service kGoogleService = {
     .name = u"google",
     .displayName = u"Google",
     .summary = u"Google Translate's JSON endpoints, then its page; the text goes to Google.",
+    .chineseSummary = u"谷歌翻译的免费接口，先用其 JSON 接口，再用其网页；文字发往谷歌。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 8'000,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -45,6 +45,8 @@ const Service kLibreTranslateService = {
     .name = u"libretranslate",
     .displayName = u"LibreTranslate",
     .summary = u"a LibreTranslate server, at http://127.0.0.1:5000 unless given a root.",
+    .chineseSummary =
+        u"LibreTranslate 服务器，未指定地址时为 http://127.0.0.1:5000；文字发往该服务器。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

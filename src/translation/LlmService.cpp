@@ -150,6 +150,9 @@ const Service kLlmService = {
     .summary =
         u"a language model behind an OpenAI-compatible server, by default Ollama at "
         u"http://127.0.0.1:11434/v1; the text goes to that server.",
+    .chineseSummary =
+        u"兼容 OpenAI 接口的服务器上的语言模型，默认是本机 http://127.0.0.1:11434/v1 的 Ollama；"
+        u"文字发往该服务器。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -79,8 +79,9 @@ struct StreamRead {
 // gives a translation.
 struct Service {
     QStringView name;
-    QStringView displayName;  // as the window names it
-    QStringView summary;      // what it is and where the text goes, in a line
+    QStringView displayName;     // as the window names it
+    QStringView summary;         // what it is and where the text goes, in a line
+    QStringView chineseSummary;  // the same in Chinese, as the services dialog says it
     std::span<const Endpoint> endpoints;
     // The longest address of one request, in bytes; 0 for no bound.
     qsizetype maxAddressBytes;

@@ -114,6 +114,7 @@ const Service kTencentService = {
     .name = u"tencent",
     .displayName = u"腾讯翻译",
     .summary = u"Tencent Cloud's machine translation with your key; the text goes to Tencent.",
+    .chineseSummary = u"腾讯云的机器翻译，用你的密钥；文字发往腾讯。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -73,6 +73,7 @@ const Service kYoudaoService = {
     .name = u"youdao",
     .displayName = u"有道翻译",
     .summary = u"Youdao's translation API with your key; the text goes to Youdao.",
+    .chineseSummary = u"有道的文本翻译 API，用你的密钥；文字发往有道。",
     .endpoints = kEndpoints,
     .maxAddressBytes = 0,
     .encoding = QueryEncoding::KeepUnreserved,

@@ -1,16 +1,19 @@
 #include "ui/ServicesDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "common/ExitStatus.h"
 #include "keys/SecretKeys.h"
 #include "translation/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
@@ -22,7 +25,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr int kNameRole = Qt::UserRole;
 const QString kSample = u"今日はいい天気ですね。"_s;
 
 QString Because(const QString &reason) {
@@ -31,7 +33,7 @@ QString Because(const QString &reason) {
 
 // The outcome of a test in words, with the service's own reason where it gave one.
 QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
-    const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
+    const QString &reason = result.serviceError;
     switch (result.outcome) {
         case TranslateOutcome::Translated:
             return u"译文：%1（%2秒）"_s.arg(*result.translation,
@@ -48,6 +50,30 @@ QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
             return u"回答中找不到译文"_s + Because(reason);
     }
     return {};
+}
+
+// The line that says which chain this run uses, where it is not the saved one.
+QString RunChainText(const ServiceChain &chain, ChainOrigin origin) {
+    QStringList names;
+    for (const ServiceChoice &choice : chain) {
+        names.append(choice.service->name.toString());
+    }
+    const QString source =
+        origin == ChainOrigin::Option ? u"命令行（--service）"_s : u"环境变量 QUORVANE_SERVICE"_s;
+    return u"本次运行使用%1给出的服务 %2；这里修改的是保存的选择。"_s.arg(source, names.join(u','));
+}
+
+QString RootRule(const Service &service) {
+    return service.rootTakesPath ? u"地址是 http:// 或 https:// 加主机名，可以带端口和路径。"_s
+                                 : u"地址是 http:// 或 https:// 加主机名，可以带端口，不带路径。"_s;
+}
+
+QString KeyRule(const Service &service) {
+    return u"密钥的格式是 %1，一行可打印的 ASCII 字符，不含空格。"_s.arg(service.key.shape);
+}
+
+QString TransportRule(const QString &root) {
+    return u"密钥只能通过 https:// 发送（本机除外），不能发往 %1。"_s.arg(root);
 }
 
 // A label of words that may come from a service: shown as they stand, never as markup.
@@ -76,26 +102,24 @@ struct ServicesDialog::TestRun {
     bool failed = false;  // a runtime error ended it
 };
 
-ServicesDialog::ServicesDialog(const ServiceChain &current, const SavedServices &saved,
-                               QWidget *parent)
+ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin,
+                               const SavedServices &saved, QWidget *parent)
     : QDialog(parent), mSecretServiceRuns(SecretServiceRuns()) {
     setObjectName(u"ServicesDialog"_s);
     setWindowTitle(u"翻译服务"_s);
     setWindowModality(Qt::WindowModal);
+    const ServiceChain listed =
+        origin == ChainOrigin::Saved ? windowChain : ChainOf(saved).chain.value_or(ServiceChain());
     for (const auto &[name, fields] : saved.fields.asKeyValueRange()) {
         mSetups[name].fields = fields;
     }
-    for (const ServiceChoice &choice : current) {
+    for (const ServiceChoice &choice : listed) {
         mSetups[choice.service->name.toString()].fields = {choice.root, choice.region,
                                                            choice.model};
     }
 
     auto *lists = new QVBoxLayout;
-    auto *listLabel = new QLabel(u"按顺序使用勾选的服务(&S)："_s);
-    lists->addWidget(listLabel);
-    CreateList(current);
-    listLabel->setBuddy(mList);
-    lists->addWidget(mList);
+    lists->addWidget(CreateList(listed));
     auto *moves = new QHBoxLayout;
     mUp = new QPushButton(u"上移(&U)"_s);
     mDown = new QPushButton(u"下移(&D)"_s);
@@ -106,6 +130,7 @@ ServicesDialog::ServicesDialog(const ServiceChain &current, const SavedServices 
     moves->addWidget(mUp);
     moves->addWidget(mDown);
     lists->addLayout(moves);
+    lists->addStretch();
 
     auto *columns = new QHBoxLayout;
     columns->addLayout(lists);
@@ -120,13 +145,17 @@ ServicesDialog::ServicesDialog(const ServiceChain &current, const SavedServices 
     connect(buttons, &QDialogButtonBox::rejected, this, &ServicesDialog::reject);
 
     auto *page = new QVBoxLayout(this);
+    if (origin != ChainOrigin::Saved) {
+        QLabel *runChain = PlainLabel(u"runChain"_s);
+        runChain->setText(RunChainText(windowChain, origin));
+        page->addWidget(runChain);
+    }
     page->addLayout(columns);
     page->addWidget(mProblem);
     page->addWidget(buttons);
 
-    connect(mList, &QListWidget::currentRowChanged, this, &ServicesDialog::ShowSelected);
-    mList->setCurrentRow(0);
-    mList->setFocus();
+    SetCurrent(ServiceBox(0));
+    mCurrent->setFocus();
 }
 
 ServicesDialog::~ServicesDialog() {
@@ -137,31 +166,31 @@ ServicesDialog::~ServicesDialog() {
 }
 
 // The chain's services first, checked and in its order; then the others, in the table's order.
-void ServicesDialog::CreateList(const ServiceChain &current) {
-    mList = new QListWidget;
-    mList->setObjectName(u"services"_s);
-    mList->setAccessibleName(u"翻译服务"_s);
+QWidget *ServicesDialog::CreateList(const ServiceChain &listed) {
+    auto *list = new QGroupBox(u"按顺序使用勾选的服务(&S)"_s);
+    list->setObjectName(u"services"_s);
+    mRows = new QVBoxLayout(list);
     QList<const Service *> order;
-    for (const ServiceChoice &choice : current) {
+    for (const ServiceChoice &choice : listed) {
         if (!order.contains(choice.service)) {
             order.append(choice.service);
         }
     }
+    const qsizetype inChain = order.size();
     for (const Service *service : Services()) {
         if (!order.contains(service)) {
             order.append(service);
         }
     }
-    for (const Service *service : order) {
-        auto *item =
-            new QListWidgetItem(u"%1 (%2)"_s.arg(service->displayName, service->name), mList);
-        item->setData(kNameRole, service->name.toString());
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        const bool inChain =
-            std::any_of(current.cbegin(), current.cend(),
-                        [service](const ServiceChoice &c) { return c.service == service; });
-        item->setCheckState(inChain ? Qt::Checked : Qt::Unchecked);
+    for (qsizetype row = 0; row < order.size(); ++row) {
+        auto *box = new QCheckBox(u"%1 (%2)"_s.arg(order[row]->displayName, order[row]->name));
+        box->setObjectName(order[row]->name.toString());
+        box->setChecked(row < inChain);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->installEventFilter(this);
+        mRows->addWidget(box);
     }
+    return list;
 }
 
 QWidget *ServicesDialog::CreateFields() {
@@ -218,16 +247,72 @@ QWidget *ServicesDialog::CreateFields() {
     return fields;
 }
 
+// A current check box follows the arrow keys, Home and End, a click and the focus; only it takes
+// the focus by Tab, so that the list is one stop.
+bool ServicesDialog::eventFilter(QObject *watched, QEvent *event) {
+    auto *box = static_cast<QCheckBox *>(watched);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        SetCurrent(box);
+    } else if (event->type() == QEvent::KeyPress) {
+        const int last = mRows->count() - 1;
+        int row = -1;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Up:
+                row = std::max(CurrentRow() - 1, 0);
+                break;
+            case Qt::Key_Down:
+                row = std::min(CurrentRow() + 1, last);
+                break;
+            case Qt::Key_Home:
+                row = 0;
+                break;
+            case Qt::Key_End:
+                row = last;
+                break;
+            default:
+                return false;
+        }
+        SetCurrent(ServiceBox(row));
+        mCurrent->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+QCheckBox *ServicesDialog::ServiceBox(int row) const {
+    return static_cast<QCheckBox *>(mRows->itemAt(row)->widget());
+}
+
+int ServicesDialog::CurrentRow() const {
+    return mRows->indexOf(mCurrent);
+}
+
+void ServicesDialog::SetCurrent(QCheckBox *box) {
+    if (box == mCurrent) {
+        return;
+    }
+    if (mCurrent) {
+        mCurrent->setFocusPolicy(Qt::ClickFocus);
+        mCurrent->setAutoFillBackground(false);
+        mCurrent->setForegroundRole(QPalette::WindowText);
+    }
+    mCurrent = box;
+    mCurrent->setFocusPolicy(Qt::StrongFocus);
+    mCurrent->setAutoFillBackground(true);
+    mCurrent->setBackgroundRole(QPalette::Highlight);
+    mCurrent->setForegroundRole(QPalette::HighlightedText);
+    ShowSelected();
+}
+
 QString ServicesDialog::SelectedName() const {
-    const QListWidgetItem *item = mList->currentItem();
-    return item ? item->data(kNameRole).toString() : QString();
+    return mCurrent ? mCurrent->objectName() : QString();
 }
 
 void ServicesDialog::ShowSelected() {
     const Service &service = *ServiceNamed(SelectedName());
     const Setup &setup = mSetups.value(SelectedName());
     auto *form = static_cast<QFormLayout *>(mRoot->parentWidget()->layout());
-    mWhere->setText(service.summary.toString());
+    mWhere->setText(service.chineseSummary.toString());
 
     const bool takesKey = !service.key.shape.isEmpty();
     form->setRowVisible(mKey->parentWidget(), takesKey);
@@ -262,28 +347,26 @@ void ServicesDialog::ShowSelected() {
     mModel->setText(setup.fields.model);
     mModel->setPlaceholderText(service.defaultModel.toString());
 
-    mUp->setEnabled(mList->currentRow() > 0);
-    mDown->setEnabled(mList->currentRow() + 1 < mList->count());
+    mUp->setEnabled(CurrentRow() > 0);
+    mDown->setEnabled(CurrentRow() + 1 < mRows->count());
     mTestOutcome->clear();
 }
 
 void ServicesDialog::Move(int step) {
-    const int row = mList->currentRow();
-    const int to = row + step;
-    if (row < 0 || to < 0 || to >= mList->count()) {
+    const int to = CurrentRow() + step;
+    if (to < 0 || to >= mRows->count()) {
         return;
     }
-    QListWidgetItem *item = mList->takeItem(row);
-    mList->insertItem(to, item);
-    mList->setCurrentRow(to);
+    mRows->removeWidget(mCurrent);
+    mRows->insertWidget(to, mCurrent);
+    ShowSelected();
 }
 
 SavedServices ServicesDialog::chosen() const {
     SavedServices chosen;
-    for (int row = 0; row < mList->count(); ++row) {
-        const QListWidgetItem *item = mList->item(row);
-        if (item->checkState() == Qt::Checked) {
-            chosen.chain.append(item->data(kNameRole).toString());
+    for (int row = 0; row < mRows->count(); ++row) {
+        if (ServiceBox(row)->isChecked()) {
+            chosen.chain.append(ServiceBox(row)->objectName());
         }
     }
     for (const auto &[name, setup] : mSetups.asKeyValueRange()) {
@@ -298,25 +381,21 @@ QString ServicesDialog::SetupProblem(const QString &name) const {
     const Service &service = *ServiceNamed(name);
     const Setup setup = mSetups.value(name);
     const QString shown = service.displayName.toString();
-    if (!setup.fields.root.isEmpty()) {
-        if (const ServiceChainOrError parsed = ParseServiceChain(name + u'=' + setup.fields.root);
-            !parsed.chain) {
-            return shown + u"：地址无效。"_s + parsed.error;
-        }
+    if (!setup.fields.root.isEmpty() && !ParseServiceChain(name + u'=' + setup.fields.root).chain) {
+        return shown + u"：地址无效。"_s + RootRule(service);
     }
-    if (!setup.fields.region.isEmpty()) {
-        if (const QString problem = RegionProblem(service, setup.fields.region);
-            !problem.isEmpty()) {
-            return shown + u"：区域无效。"_s + problem;
-        }
+    if (!setup.fields.region.isEmpty() && !RegionProblem(service, setup.fields.region).isEmpty()) {
+        return shown +
+               u"：区域无效。区域只能由字母、数字和“-”组成，例如 ap-guangzhou 或 "
+               u"westeurope。"_s;
     }
     if (!setup.newKey.isEmpty()) {
-        if (const QString problem = KeyProblem(service, setup.newKey); !problem.isEmpty()) {
-            return shown + u"：密钥无效。"_s + problem;
+        if (!KeyProblem(service, setup.newKey).isEmpty()) {
+            return shown + u"：密钥无效。"_s + KeyRule(service);
         }
         const ServiceChoice choice{&service, setup.fields.root, setup.newKey};
-        if (const QString problem = KeyTransportProblem(choice); !problem.isEmpty()) {
-            return shown + u"："_s + problem;
+        if (!KeyTransportProblem(choice).isEmpty()) {
+            return shown + u"："_s + TransportRule(choice.FirstRoot());
         }
     }
     return {};
@@ -329,7 +408,7 @@ QString ServicesDialog::StoreKeys() {
                               : setup.forgetKey       ? ForgetKey(name)
                                                       : QString();
         if (!error.isEmpty()) {
-            return error;
+            return u"%1：密钥环没有完成操作（%2）"_s.arg(ServiceNamed(name)->displayName, error);
         }
         setup.newKey.clear();
         setup.forgetKey = false;
@@ -371,7 +450,10 @@ void ServicesDialog::StartTest() {
     } else if (!setup.forgetKey) {
         const KeyedChain keyed = WithKeys({choice});
         if (!keyed.chain.chain) {
-            mTestOutcome->setText(keyed.chain.error);
+            mTestOutcome->setText(keyed.failureStatus == ExitStatus::NoKey
+                                      ? u"已保存或环境变量给出的密钥无效。"_s +
+                                            KeyRule(*choice.service)
+                                      : TransportRule(choice.FirstRoot()));
             return;
         }
         choice = keyed.chain.chain->front();

@@ -6,24 +6,28 @@
 
 #include "config/Configuration.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QThread;
+class QVBoxLayout;
 
 namespace quorvane {
 
-// Where the user chooses the chain of services and sets each one up: its key (kept in the
+// Where the user chooses the saved chain of services and sets each one up: its key (kept in the
 // Secret Service only), root, region and model as the service needs, and a test of it alone.
-// OK stores the keys and writes the settings file; Cancel forgets every change.
+// Each service is a check box in the chain's order; the selected one is the current check box,
+// which the arrow keys move as in a list. OK stores the keys and writes the settings file; Cancel
+// forgets every change.
 class ServicesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `current` is the window's chain; `saved`, the file, gives the fields of the other services.
-    ServicesDialog(const ServiceChain &current, const SavedServices &saved, QWidget *parent);
+    // `windowChain` is the window's chain, from `origin`; `saved`, the file, gives the saved chain
+    // where the window's is not it, and the fields of the other services.
+    ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin, const SavedServices &saved,
+                   QWidget *parent);
     // Ends a test that still runs, at once.
     ~ServicesDialog() override;
 
@@ -42,8 +46,12 @@ private:
     };
     struct TestRun;
 
-    void CreateList(const ServiceChain &current);
+    QWidget *CreateList(const ServiceChain &listed);
     QWidget *CreateFields();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QCheckBox *ServiceBox(int row) const;
+    int CurrentRow() const;
+    void SetCurrent(QCheckBox *box);
     void ShowSelected();
     void Move(int step);
     void StartTest();
@@ -56,7 +64,8 @@ private:
 
     bool mSecretServiceRuns;
     QMap<QString, Setup> mSetups;  // by service name
-    QListWidget *mList = nullptr;
+    QVBoxLayout *mRows = nullptr;  // a check box per service, named by it, in the chain's order
+    QCheckBox *mCurrent = nullptr;
     QPushButton *mUp = nullptr;
     QPushButton *mDown = nullptr;
     QLabel *mWhere = nullptr;

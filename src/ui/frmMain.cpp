@@ -373,22 +373,28 @@ void frmMain::ChooseServices() {
         mServicesDialog->activateWindow();
         return;
     }
-    auto *dialog = new ServicesDialog(mTranslate.chain(), ReadSavedServices().saved, this);
+    auto *dialog =
+        new ServicesDialog(mTranslate.chain(), mChainOrigin, ReadSavedServices().saved, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { UseServices(dialog->chosen()); });
     mServicesDialog = dialog;
     dialog->open();
 }
 
-// The chain that the dialog kept, with its keys as a start reads them.
+// The chain that the dialog kept, with its keys as a start reads them: the user chose it, so it
+// serves this run whatever the run started with.
 void frmMain::UseServices(const SavedServices &saved) {
-    const std::optional<ServiceChain> chain = ChainOf(saved);
-    const KeyedChain keyed = WithKeys(chain.value_or(mTranslate.chain()));
+    const KeyedChain keyed = WithKeys(ChainOf(saved).chain.value_or(mTranslate.chain()));
     if (!keyed.chain.chain) {
         showFailureMessage(keyed.chain.error, {});
         return;
     }
-    mTranslate.SetChain(*keyed.chain.chain);
+    UseChainForSession(*keyed.chain.chain, ChainOrigin::Saved);
+}
+
+void frmMain::UseChainForSession(const ServiceChain &chain, ChainOrigin origin) {
+    mTranslate.SetChain(chain);
+    mChainOrigin = origin;
 }
 
 void frmMain::ReportSettingsProblem(const QString &problem) {

@@ -46,8 +46,11 @@ public:
     // input box in place of what was there and is translated as TranslateGivenText does.
     void TranslateScreenArea();
     // Shows the window and the services dialog over it; the chain that the dialog keeps serves
-    // the translations from then on.
+    // the translations from then on. The dialog edits the saved chain, also while this run uses
+    // another.
     void ChooseServices();
+    // Makes `chain` the window's for this run, and remembers where it came from.
+    void UseChainForSession(const ServiceChain &chain, ChainOrigin origin);
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
@@ -122,9 +125,10 @@ private:
     PictureButtonLooks *mLooks = nullptr;
 
     TranslateCommand mTranslate;
-    // The direction of the last press that started a run; until the first, the input box's
-    // language follows its text.
+    // The direction of the last press; until the first, the input box's language follows its
+    // text.
     std::optional<TranslateDirection> mPressedDirection;
+    ChainOrigin mChainOrigin = ChainOrigin::Saved;
     QPointer<QDialog> mServicesDialog;
     ScreenAreaReader *mScreenArea = nullptr;
     std::optional<QPoint> mManualDragOffset;

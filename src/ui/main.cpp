@@ -122,6 +122,7 @@ int main(int argc, char **argv) {
         return keyed.failureStatus;
     }
     quorvane::frmMain window(*keyed.chain.chain);
+    window.UseChainForSession(*keyed.chain.chain, run->origin);
     WindowOnBus onBus(window);
     if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
         WindowOnBus::AskRunningWindow(run->request)) {
