@@ -323,7 +323,7 @@ std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {
     }
     ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
     return WindowRun{std::move(chosen.chain), request, std::move(chosen.settingsProblem),
-                     chosen.origin};
+                     chosen.origin, parser.value(serviceOption)};
 }
 
 bool MayHoldQtOptions(const QStringList &arguments) {

@@ -22,6 +22,7 @@ struct WindowRun {
     WindowRequest request = WindowRequest::Show;
     QString settingsProblem{};  // what the saved file had that was passed over
     ChainOrigin origin = ChainOrigin::Saved;
+    QString serviceOption{};  // --service's value as given, for a window that already runs
 };
 
 // A window run, when `arguments` ask for the window: nothing but the program's name, the service

@@ -93,6 +93,14 @@ QString ServiceNames() {
     return names.join(u", "_s);
 }
 
+QString ChainNames(const ServiceChain &chain) {
+    QStringList names;
+    for (const ServiceChoice &choice : chain) {
+        names.append(choice.service->name.toString());
+    }
+    return names.join(u',');
+}
+
 ServiceChainOrError ParseServiceChain(const QString &value) {
     ServiceChain chain;
     QString error;

@@ -54,13 +54,10 @@ QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
 
 // The line that says which chain this run uses, where it is not the saved one.
 QString RunChainText(const ServiceChain &chain, ChainOrigin origin) {
-    QStringList names;
-    for (const ServiceChoice &choice : chain) {
-        names.append(choice.service->name.toString());
-    }
     const QString source =
         origin == ChainOrigin::Option ? u"命令行（--service）"_s : u"环境变量 QUORVANE_SERVICE"_s;
-    return u"本次运行使用%1给出的服务 %2；这里修改的是保存的选择。"_s.arg(source, names.join(u','));
+    return u"本次运行使用%1给出的服务 %2；这里修改的是保存的选择。"_s.arg(source,
+                                                                        ChainNames(chain));
 }
 
 QString RootRule(const Service &service) {

@@ -40,17 +40,21 @@ WindowOnBus::Claim WindowOnBus::ClaimName() {
 }
 
 // The bus is not to start a window for the call: the caller does that itself.
-bool WindowOnBus::AskRunningWindow(WindowRequest request) {
+bool WindowOnBus::AskRunningWindow(WindowRequest request, const QString &services) {
     static const QMap<WindowRequest, QString> kMethods = {
         {WindowRequest::Show, u"Show"_s},
         {WindowRequest::TranslateSelection, u"TranslateSelection"_s},
         {WindowRequest::TranslateScreenArea, u"TranslateScreenArea"_s},
         {WindowRequest::ChooseServices, u"ChooseServices"_s}};
-    const QString method = kMethods.value(request);
-    QDBusMessage call = QDBusMessage::createMethodCall(kName, kPath, kName, method);
-    call.setAutoStartService(false);
-    return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs).type() ==
-           QDBusMessage::ReplyMessage;
+    const auto ask = [](const QString &method, const QVariantList &arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kName, kPath, kName, method);
+        call.setAutoStartService(false);
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs).type() ==
+               QDBusMessage::ReplyMessage;
+    };
+    return (services.isEmpty() || ask(u"UseServices"_s, {services})) &&
+           ask(kMethods.value(request), {});
 }
 
 // Each request runs after the call has been answered: a translation dispatches events for as
@@ -85,6 +89,17 @@ void WindowOnBus::ChooseServices() {
         &mWindow, [this] { mWindow.ChooseServices(); }, Qt::QueuedConnection);
 }
 
+void WindowOnBus::UseServices(const QString &services) {
+    if (services.size() > kLongestText) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       u"A chain of services is %1 characters at most."_s.arg(kLongestText));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &mWindow, [this, services] { mWindow.UseServicesOfAStart(services); },
+        Qt::QueuedConnection);
+}
+
 void WindowOnBus::RefuseAction(const QString &name) {
     sendErrorReply(QDBusError::InvalidArgs, u"No action '%1'."_s.arg(name));
 }
@@ -110,6 +125,10 @@ void QuorvaneAdaptor::TranslateScreenArea() {
 
 void QuorvaneAdaptor::ChooseServices() {
     mWindow->ChooseServices();
+}
+
+void QuorvaneAdaptor::UseServices(const QString &services) {
+    mWindow->UseServices(services);
 }
 
 ApplicationAdaptor::ApplicationAdaptor(WindowOnBus *window)

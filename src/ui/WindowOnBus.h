@@ -27,15 +27,16 @@ public:
 
     // Takes the name and serves the window under it.
     Claim ClaimName();
-    // Asks the window that holds the name for `request`; false when there is none, or it does not
-    // answer.
-    static bool AskRunningWindow(WindowRequest request);
+    // Asks the window that holds the name for `request`, after it takes the services `services`
+    // ("" for its own) for its session; false when there is none, or it does not answer.
+    static bool AskRunningWindow(WindowRequest request, const QString &services = {});
 
     void Translate(const QString &text);
     void TranslateSelection();
     void TranslateScreenArea();
     void Show();
     void ChooseServices();
+    void UseServices(const QString &services);
     void RefuseAction(const QString &name);
 
 private:
@@ -59,6 +60,9 @@ public slots:
     void Show();
     // Opens the services dialog.
     void ChooseServices();
+    // Translates through `services`, as --service writes them, for the rest of the session;
+    // the saved choice stays as it is.
+    void UseServices(const QString &services);
 
 private:
     WindowOnBus *mWindow;

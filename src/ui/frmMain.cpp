@@ -397,6 +397,17 @@ void frmMain::UseChainForSession(const ServiceChain &chain, ChainOrigin origin) 
     mChainOrigin = origin;
 }
 
+void frmMain::UseServicesOfAStart(const QString &services) {
+    const ServiceChainOrError chosen = ChosenServices(services).chain;
+    const ServiceChainOrError keyed = chosen.chain ? WithKeys(*chosen.chain).chain : chosen;
+    if (!keyed.chain) {
+        rtbMsg->setLine(u"错误:"_s + keyed.error);
+        return;
+    }
+    UseChainForSession(*keyed.chain, ChainOrigin::Option);
+    rtbMsg->setLine(u"本次运行使用命令行给出的服务 %1"_s.arg(ChainNames(*keyed.chain)));
+}
+
 void frmMain::ReportSettingsProblem(const QString &problem) {
     rtbMsg->setLine(u"错误:"_s + problem);
 }

@@ -51,6 +51,10 @@ public:
     void ChooseServices();
     // Makes `chain` the window's for this run, and remembers where it came from.
     void UseChainForSession(const ServiceChain &chain, ChainOrigin origin);
+    // Translates through the services that a later start gave with --service, for this session
+    // only, and says so in the status line; a chain that cannot be used is reported there and
+    // the window keeps its own.
+    void UseServicesOfAStart(const QString &services);
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 

@@ -109,7 +109,8 @@ int main(int argc, char **argv) {
     // the installed fonts, which the window needs first.
     using quorvane::WindowOnBus;
     std::future<bool> handedOver =
-        std::async(std::launch::async, WindowOnBus::AskRunningWindow, run->request);
+        std::async(std::launch::async, WindowOnBus::AskRunningWindow, run->request,
+                   run->serviceOption);
     fontConfiguration.wait();
     (void)QFontDatabase::families();
     if (handedOver.get()) {
@@ -125,7 +126,7 @@ int main(int argc, char **argv) {
     window.UseChainForSession(*keyed.chain.chain, run->origin);
     WindowOnBus onBus(window);
     if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
-        WindowOnBus::AskRunningWindow(run->request)) {
+        WindowOnBus::AskRunningWindow(run->request, run->serviceOption)) {
         return 0;
     }
     // A window that would cover the screen's text comes up once the area is chosen.

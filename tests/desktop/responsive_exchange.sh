@@ -49,18 +49,31 @@ region "$SCRATCH/uncovered.png" "$SCRATCH/uncovered-area.png" "$area"
 differs "$SCRATCH/held-area.png" "$SCRATCH/uncovered-area.png" &&
     fail "the window was not repainted while the service held its answer"
 
-# Keys typed meanwhile land in the input.
+# Keys typed meanwhile land in the input, and end the translation of the text that was there:
+# its answer never lands under another text.
 input=700x150+$((X + 10))+$((Y + 140))
+status=433x17+$((X + 240))+$((Y + 104))
+output=770x60+$((X + 10))+$((Y + 316))
 xdotool type --delay 30 "typed"
 sleep 0.3
 screenshot "$SCRATCH/typed.png"
 region "$SCRATCH/held.png" "$SCRATCH/held-input.png" "$input"
 region "$SCRATCH/typed.png" "$SCRATCH/typed-input.png" "$input"
 differs "$SCRATCH/held-input.png" "$SCRATCH/typed-input.png" || fail "typed keys did not land"
+region "$SCRATCH/held.png" "$SCRATCH/held-status.png" "$status"
+region "$SCRATCH/typed.png" "$SCRATCH/typed-status.png" "$status"
+differs "$SCRATCH/held-status.png" "$SCRATCH/typed-status.png" ||
+    fail "the status line did not say that the translation ended"
+region "$SCRATCH/held.png" "$SCRATCH/held-output.png" "$output"
+sleep 4.5
+screenshot "$SCRATCH/late.png"
+region "$SCRATCH/late.png" "$SCRATCH/late-output.png" "$output"
+differs "$SCRATCH/held-output.png" "$SCRATCH/late-output.png" &&
+    fail "a translation landed under the edited text"
 
 # The answer and the seconds appear once the service answers.
-status=433x17+$((X + 240))+$((Y + 104))
-output=770x60+$((X + 10))+$((Y + 316))
+translate_held
+screenshot "$SCRATCH/held.png"
 region "$SCRATCH/held.png" "$SCRATCH/held-status.png" "$status"
 region "$SCRATCH/held.png" "$SCRATCH/held-output.png" "$output"
 answered() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One window a session, reached over a private session bus: --selection starts a window or hands
 # the selection to the running one, a second start shows the first window, the bus interface
-# translates and shows, an empty primary selection is not replaced by the clipboard, and without
-# a bus the window and --selection work alone.
+# translates and shows, an empty primary selection is not replaced by the clipboard, a second
+# start's --service serves the running window's session, and without a bus the window and
+# --selection work alone.
 # usage: selection.sh <scripted_http_server> <port>
 if [ -z "${QUORVANE_SESSION_BUS:-}" ]; then
     QUORVANE_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -99,31 +100,52 @@ raise SystemExit("accepted")
 PY
 [ "$(requests)" -eq 3 ] || fail "a refused call sent a request"
 
-# An empty primary selection with text on the clipboard: X11 has a primary selection, so the
-# input is empty, the warning flashes and nothing is sent.
+# An empty primary selection with text on the clipboard: X11 has a primary selection, so nothing
+# is selected: the window keeps its boxes, says so in its status line and sends nothing.
 pkill -x xclip || true
 wait_until 5 sh -c '[ -z "$(xclip -o -selection primary 2>/dev/null)" ]' || fail "the primary selection stayed"
 printf '%s' '剪贴板' | xclip -quiet -selection clipboard &
 end_at_exit $!
-samples="$SCRATCH/flash.txt"
-for i in $(seq 30); do pixel_now $((X + 600)) $((Y + 280)); done >"$samples" &
-sampler=$!
+boxes=785x440+$((X + 8))+$((Y + 128))
+status=433x17+$((X + 240))+$((Y + 104))
+screenshot "$SCRATCH/before-empty.png"
 call org.freedesktop.Application.ActivateAction 'translate-selection' '[]' '{}' >/dev/null ||
     fail "the action was refused"
-wait "$sampler"
-grep -q '^192,255,255$' "$samples" || fail "the empty input did not flash"
+status_changed() {
+    screenshot "$SCRATCH/after-empty.png"
+    ! cmp -s <(convert "$SCRATCH/before-empty.png" -crop "$status" +repage rgb:-) \
+        <(convert "$SCRATCH/after-empty.png" -crop "$status" +repage rgb:-)
+}
+wait_until 5 status_changed || fail "the status line did not say that nothing is selected"
+cmp -s <(convert "$SCRATCH/before-empty.png" -crop "$boxes" +repage rgb:-) \
+    <(convert "$SCRATCH/after-empty.png" -crop "$boxes" +repage rgb:-) ||
+    fail "the boxes changed with nothing selected"
 sleep 0.5
 [ "$(requests)" -eq 3 ] || fail "the clipboard was sent in place of the empty primary selection"
+
+# A second start with --service: the running window translates through that chain for the rest
+# of its session, says so in its status line, and saves nothing.
+status_box "$SCRATCH/before-handover.png"
+timeout 10 "$QUORVANE" --service "google=http://127.0.0.1:$2" || fail "--service did not end with 0"
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows after a second start with --service"
+wait_for_change status_box "$SCRATCH/before-handover.png" ||
+    fail "the status line did not say which services the window now uses"
+call com.example.quorvane.Translate 'ねこ' >/dev/null || fail "Translate was refused"
+wait_until 10 sh -c "[ \$(wc -l <'$REQUESTS') -ge 4 ]" || fail "no request after the hand-over"
+line=$(sed -n 4p "$REQUESTS")
+[[ "$line" == "GET /translate_a/"* ]] || fail "the window kept its services: '$line'"
+[ ! -e "$XDG_CONFIG_HOME/quorvane/quorvane.conf" ] || fail "the chain of one start was saved"
 
 # Without a session bus: the window starts within its bound and translates the selection.
 kill "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 APP_PID=""
 select_text 'ねこ'
+sent=$(requests)
 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent start_quorvane --selection
 [ "$WINDOW_MS" -lt 3000 ] || fail "without a bus the window took $WINDOW_MS ms"
 window_origin
-expect_translated 4 'ねこ'
+expect_translated $((sent + 1)) 'ねこ'
 click_on close
 expect_exit 0
 echo "selection: ok (window without a bus after $WINDOW_MS ms)"

@@ -44,11 +44,7 @@ LoopbackServer::Script ChatStream::script() {
 }
 
 QString Names(const quorvane::ServiceChain &chain) {
-    QStringList names;
-    for (const quorvane::ServiceChoice &choice : chain) {
-        names.append(choice.service->name.toString());
-    }
-    return names.join(u',');
+    return quorvane::ChainNames(chain);
 }
 
 QString FieldValue(const QByteArray &fields, const QByteArray &key) {
