@@ -14,9 +14,9 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv) : QApplication(
     setWindowIcon(QIcon(QStringLiteral(":/skin/icon.ico")));
     // The buttons of message boxes and dialogs (确定, 取消); without Qt's translations installed
     // they stay in English.
-    if (qtTexts_.load(QStringLiteral("qtbase_zh_CN"),
+    if (mQtTexts.load(QStringLiteral("qtbase_zh_CN"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        installTranslator(&qtTexts_);
+        installTranslator(&mQtTexts);
     }
 }
 

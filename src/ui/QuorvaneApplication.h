@@ -14,7 +14,7 @@ public:
     QuorvaneApplication(int &argc, char **argv);
 
 private:
-    QTranslator qtTexts_;
+    QTranslator mQtTexts;
 };
 
 }  // namespace quorvane

@@ -31,9 +31,10 @@ QString Because(const QString &reason) {
     return reason.isEmpty() ? QString() : u"：%1"_s.arg(reason);
 }
 
-// The outcome of a test in words, with the service's own reason where it gave one.
+// The outcome of a test in words, with the service's own reason where it gave one, else the
+// exchange's (libcurl's words, the HTTP status).
 QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
-    const QString &reason = result.serviceError;
+    const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
     switch (result.outcome) {
         case TranslateOutcome::Translated:
             return u"译文：%1（%2秒）"_s.arg(*result.translation,
@@ -45,7 +46,7 @@ QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
         case TranslateOutcome::NoKey:
             return u"这个翻译服务需要密钥。"_s;
         case TranslateOutcome::NoData:
-            return u"没有收到数据"_s + Because(reason);
+            return u"没有从 %1 收到数据"_s.arg(result.asked) + Because(reason);
         case TranslateOutcome::NoTranslation:
             return u"回答中找不到译文"_s + Because(reason);
     }
@@ -57,7 +58,7 @@ QString RunChainText(const ServiceChain &chain, ChainOrigin origin) {
     const QString source =
         origin == ChainOrigin::Option ? u"命令行（--service）"_s : u"环境变量 QUORVANE_SERVICE"_s;
     return u"本次运行使用%1给出的服务 %2；这里修改的是保存的选择。"_s.arg(source,
-                                                                        ChainNames(chain));
+                                                                          ChainNames(chain));
 }
 
 QString RootRule(const Service &service) {

@@ -108,9 +108,8 @@ int main(int argc, char **argv) {
     // that took the name while this one was starting. The bus is asked on a thread while Qt reads
     // the installed fonts, which the window needs first.
     using quorvane::WindowOnBus;
-    std::future<bool> handedOver =
-        std::async(std::launch::async, WindowOnBus::AskRunningWindow, run->request,
-                   run->serviceOption);
+    std::future<bool> handedOver = std::async(std::launch::async, WindowOnBus::AskRunningWindow,
+                                              run->request, run->serviceOption);
     fontConfiguration.wait();
     (void)QFontDatabase::families();
     if (handedOver.get()) {
