@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
-#include <QThread>
-#include <algorithm>
 
 #include "translation/Messages.h"
+#include "translation/TranslationJob.h"
 
 namespace quorvane {
 
@@ -19,12 +18,6 @@ constexpr qint32 kFlashStepMs = 100;
 TranslateCommand::TranslateCommand(TranslateCommandView &view, ServiceChain chain,
                                    CommandSettings settings)
     : mView(view), mChain(std::move(chain)), mSettings(std::move(settings)) {}
-
-TranslateCommand::~TranslateCommand() {
-    for (const std::unique_ptr<QThread> &worker : mAbandonedWorkers) {
-        worker->wait();
-    }
-}
 
 void TranslateCommand::Run(TranslateDirection direction) {
     if (mAbandoned) {
@@ -64,8 +57,8 @@ void TranslateCommand::Cancel() {
 }
 
 void TranslateCommand::StopExchange() {
-    if (mExchange) {
-        mExchange->cancellation.Cancel();
+    if (mJob) {
+        mJob->cancel();
         mExchangeWait->quit();
     }
 }
@@ -170,80 +163,41 @@ void TranslateCommand::ShowFailure(const QString &status, const QString &message
     mView.showFailureMessage(message, cause);
 }
 
-// The exchange runs on a thread of its own while this one dispatches its events, as a Wait does:
-// the window paints, takes input and can close meanwhile. A runtime error inside the exchange is
-// raised again here, on the window's thread. When the wait ends before the exchange (the window
-// has gone, or the application is quitting), the exchange is cancelled and left to its thread,
-// which owns what it uses; there is no result then.
+// The translation runs as a job while this thread dispatches its events, as a Wait does: the
+// window paints, takes input and can close meanwhile. A runtime error inside the job is raised
+// again here, on the window's thread. When the wait ends before the job (the press was
+// cancelled, the window has gone, or the application is quitting), the job is cancelled and
+// there is no result.
 std::optional<TranslateResult> TranslateCommand::FetchWhileDispatching(const QString &text,
                                                                        TranslateDirection direction,
                                                                        const ServiceChain &chain) {
-    const auto exchange = std::make_shared<Exchange>();
-    if (!mConnections) {
-        mConnections = std::make_shared<ConnectionCache>();
-    }
-    // A service that writes its answer over seconds shows it as it arrives; the others show it
-    // once, whole.
-    const bool streams = std::any_of(chain.cbegin(), chain.cend(), [](const ServiceChoice &c) {
-        return c.service->arrivedText != nullptr;
-    });
-    TextSink arrived = [this, exchange](const QString &piece) {
-        {
-            const std::lock_guard lock(exchange->arrivedMutex);
-            exchange->arrived += piece;
-        }
-        if (!exchange->showPending.exchange(true)) {
-            QMetaObject::invokeMethod(
-                mArrivals.get(), [this, exchange] { ShowArrived(exchange); }, Qt::QueuedConnection);
-        }
-    };
-    if (!streams) {
-        arrived = nullptr;
-    }
-    std::unique_ptr<QThread> worker(QThread::create([exchange, text, direction, chain,
-                                                     connections = mConnections, rests = mRests,
-                                                     limits = mSettings.limits, arrived] {
-        try {
-            exchange->result = TranslateText(text, direction, chain,
-                                             {connections.get(), &exchange->cancellation, limits},
-                                             rests.get(), arrived);
-        } catch (...) {
-            exchange->error = std::current_exception();
-        }
-    }));
+    TranslationJob job(text, direction, chain, {.limits = mSettings.limits});
     QEventLoop wait;
-    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    const QScopedValueRollback current(mExchange, exchange);
+    bool finished = false;
+    QObject::connect(&job, &TranslationJob::finished, &wait, [&] {
+        finished = true;
+        wait.quit();
+    });
+    QObject::connect(&job, &TranslationJob::arrived, &wait,
+                     [this](const QString &arrived) { ShowArrived(arrived); });
+    const QScopedValueRollback current(mJob, &job);
     const QScopedValueRollback currentWait(mExchangeWait, &wait);
-    worker->start();
     wait.exec();
-    if (!worker->isFinished()) {
-        exchange->cancellation.Cancel();
-        std::erase_if(mAbandonedWorkers, [](const std::unique_ptr<QThread> &abandoned) {
-            return abandoned->isFinished();
-        });
-        mAbandonedWorkers.push_back(std::move(worker));
+    if (!finished) {
         return std::nullopt;
     }
-    worker->wait();
-    if (exchange->error) {
-        std::rethrow_exception(exchange->error);
+    if (job.error()) {
+        std::rethrow_exception(job.error());
     }
-    return std::move(exchange->result);
+    return job.result();
 }
 
-// The output box shows the translation as it arrives, while the exchange is the current one.
-void TranslateCommand::ShowArrived(const std::shared_ptr<Exchange> &exchange) {
-    exchange->showPending = false;
-    if (exchange != mExchange || mAbandoned || !PressStands()) {
+// The output box shows the translation as it arrives, while it is still wanted.
+void TranslateCommand::ShowArrived(const QString &arrived) {
+    if (mAbandoned || !PressStands()) {
         return;
     }
     mPress->outputChanged = true;
-    QString arrived;
-    {
-        const std::lock_guard lock(exchange->arrivedMutex);
-        arrived = exchange->arrived;
-    }
     mView.setOutputText(arrived);
 }
 

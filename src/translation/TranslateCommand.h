@@ -3,20 +3,17 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QString>
-#include <QThread>
-#include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 #include "timing/clsTimeCount.h"
 #include "timing/clsWaitableTimer.h"
 #include "translation/TranslateRequest.h"
 
 namespace quorvane {
+
+class TranslationJob;
 
 // What the translate command needs of its window.
 class TranslateCommandView {
@@ -52,8 +49,6 @@ struct CommandSettings {
 class TranslateCommand {
 public:
     TranslateCommand(TranslateCommandView &view, ServiceChain chain, CommandSettings settings = {});
-    // Waits for the threads of abandoned exchanges, which their cancellation ends at once.
-    ~TranslateCommand();
     TranslateCommand(const TranslateCommand &) = delete;
     TranslateCommand &operator=(const TranslateCommand &) = delete;
 
@@ -99,8 +94,10 @@ private:
     // Whether what the press gives may still be shown: not cancelled, its text still the input.
     bool PressStands() const;
     void EndCancelledPress();
-    // Ends the exchange in progress, if any, and the wait for it.
+    // Ends the job in progress, if any, and the wait for it.
     void StopExchange();
+    // Shows the translation so far of the job in progress.
+    void ShowArrived(const QString &arrived);
     std::optional<TranslateResult> FetchWhileDispatching(const QString &text,
                                                          TranslateDirection direction,
                                                          const ServiceChain &chain);
@@ -112,28 +109,9 @@ private:
     CommandSettings mSettings;
     std::unique_ptr<clsTimeCount> mTimeCount;
     std::unique_ptr<clsWaitableTimer> mWaitTimer;
-    // What an exchange's thread shares with the command; the thread keeps it, the connections
-    // and the rests alive, so that an abandoned exchange never holds the window's thread.
-    struct Exchange {
-        FetchCancellation cancellation;
-        TranslateResult result;
-        std::exception_ptr error;
-        // The translation as it arrives, and whether the window's thread is yet to show it.
-        std::mutex arrivedMutex;
-        QString arrived;
-        std::atomic<bool> showPending{false};
-    };
-    void ShowArrived(const std::shared_ptr<Exchange> &exchange);
-    // Made at the first exchange: libcurl's and TLS's set-up is no work for the window's start.
-    std::shared_ptr<ConnectionCache> mConnections;
-    std::shared_ptr<EndpointRests> mRests = std::make_shared<EndpointRests>();
-    // The exchange in progress and the loop that waits for it.
-    std::shared_ptr<Exchange> mExchange;
+    // The job in progress and the loop that waits for it.
+    TranslationJob *mJob = nullptr;
     QEventLoop *mExchangeWait = nullptr;
-    std::vector<std::unique_ptr<QThread>> mAbandonedWorkers;
-    // Where an exchange's thread posts what has arrived; it lives on the window's thread for as
-    // long as any exchange thread may post.
-    std::unique_ptr<QObject> mArrivals = std::make_unique<QObject>();
     QString mPageHtml;
     QString mSeconds;
     std::optional<Press> mPress;

@@ -1,0 +1,103 @@
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common/RuntimeError.h"
+#include "support/LoopbackServer.h"
+#include "support/ServiceStandIns.h"
+#include "translation/TranslationJob.h"
+
+using namespace quorvane;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestTranslationJob : public QObject {
+    Q_OBJECT
+
+private slots:
+    void translationArrivesThenTheJobFinishes();
+    void cancelEndsAStalledExchangeAtOnce_data();
+    void cancelEndsAStalledExchangeAtOnce();
+    void jobsRunSideBySide();
+    void runtimeErrorIsHandedToTheCaller();
+};
+
+// A model's translation comes as it is written, then the end, once.
+void TestTranslationJob::translationArrivesThenTheJobFinishes() {
+    stand_in::ChatStream stream{.tokens = {u"我"_s, u"喜欢"_s, u"猫"_s}, .hold = 1};
+    LoopbackServer server(stream.script());
+    TranslationJob job(u"猫が好き"_s, TranslateDirection::Ja2Ch,
+                       {stand_in::Choice(u"llm"_s, server.root() + u"/v1"_s)});
+    QStringList events;
+    connect(&job, &TranslationJob::arrived, this, [&](const QString &soFar) {
+        events.append(soFar);
+        stream.resume.release();
+    });
+    connect(&job, &TranslationJob::finished, this, [&] { events.append(u"finished"_s); });
+    QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 10'000);
+    QCOMPARE(events.value(0), u"我"_s);
+    QCOMPARE(events.constLast(), u"finished"_s);
+    QCOMPARE(events.count(u"finished"_s), 1);
+    QCOMPARE(events.value(events.size() - 2), u"我喜欢猫"_s);
+    QCOMPARE(job.result().outcome, TranslateOutcome::Translated);
+    QCOMPARE(*job.result().translation, u"我喜欢猫"_s);
+    QCOMPARE(job.result().service, u"llm"_s);
+}
+
+void TestTranslationJob::cancelEndsAStalledExchangeAtOnce_data() {
+    QTest::addColumn<bool>("byDeletion");
+    QTest::newRow("cancel()") << false;
+    QTest::newRow("the job deleted") << true;
+}
+
+// The job's exchange ends within 100 ms, no signal comes after, and no one waits for its thread.
+void TestTranslationJob::cancelEndsAStalledExchangeAtOnce() {
+    QFETCH(bool, byDeletion);
+    const stand_in::HeldService held;
+    auto job = std::make_unique<TranslationJob>(
+        u"x"_s, TranslateDirection::Ja2Ch, ServiceChain{stand_in::Classic(held.server().root())});
+    QSignalSpy finished(job.get(), &TranslationJob::finished);
+    QTRY_COMPARE(held.server().requestLines().size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    if (byDeletion) {
+        job.reset();
+    } else {
+        job->cancel();
+    }
+    QVERIFY2(clock.elapsed() < 100, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+    // The server sees the client go: its held answer finds no one.
+    QTest::qWait(200);
+    QCOMPARE(finished.size(), 0);
+    if (job) {
+        QVERIFY(!job->isRunning());
+    }
+    TranslationJob::EndAll();
+}
+
+// Two jobs at once: each finishes with its own service's answer, neither waiting for the other.
+void TestTranslationJob::jobsRunSideBySide() {
+    const stand_in::HeldService held;
+    LoopbackServer quick(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"快"_s))));
+    TranslationJob slow(u"x"_s, TranslateDirection::Ja2Ch,
+                        {stand_in::Classic(held.server().root())});
+    TranslationJob fast(u"x"_s, TranslateDirection::Ja2Ch, {stand_in::Classic(quick.root())});
+    QTRY_VERIFY_WITH_TIMEOUT(!fast.isRunning(), 3000);
+    QVERIFY(slow.isRunning());
+    QCOMPARE(*fast.result().translation, u"快"_s);
+}
+
+// An address the client cannot parse raises a runtime error, which the job hands on.
+void TestTranslationJob::runtimeErrorIsHandedToTheCaller() {
+    TranslationJob job(
+        u"x"_s, TranslateDirection::Ja2Ch,
+        {{stand_in::Classic(u"http://127.0.0.1:9"_s).service, u"http://exa mple.com:99999"_s}});
+    QSignalSpy finished(&job, &TranslationJob::finished);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(job.error());
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, std::rethrow_exception(job.error()));
+}
+
+QTEST_GUILESS_MAIN(TestTranslationJob)
+#include "tst_translationjob.moc"
