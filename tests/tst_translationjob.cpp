@@ -1,10 +1,12 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <thread>
 
 #include "common/RuntimeError.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "translation/Comparison.h"
 #include "translation/TranslationJob.h"
 
 using namespace quorvane;
@@ -20,6 +22,7 @@ private slots:
     void cancelEndsAStalledExchangeAtOnce();
     void jobsRunSideBySide();
     void runtimeErrorIsHandedToTheCaller();
+    void comparisonAsksEveryServiceAtOnce();
 };
 
 // A model's translation comes as it is written, then the end, once.
@@ -97,6 +100,37 @@ void TestTranslationJob::runtimeErrorIsHandedToTheCaller() {
     QVERIFY(finished.wait(5000));
     QVERIFY(job.error());
     QVERIFY_THROWS_EXCEPTION(RuntimeError, std::rethrow_exception(job.error()));
+}
+
+// Each service answers after its own delay: the answers come in the order of answering, and all of
+// them within the slowest's time, far less than the sum.
+void TestTranslationJob::comparisonAsksEveryServiceAtOnce() {
+    const auto answeringAfter = [](std::chrono::milliseconds delay, const QString &translation) {
+        return std::make_unique<LoopbackServer>([=](LoopbackServer::Exchange &exchange) {
+            std::this_thread::sleep_for(delay);
+            exchange.send(LoopbackServer::response(200, stand_in::ClassicPage(translation)));
+        });
+    };
+    const std::unique_ptr<LoopbackServer> servers[] = {answeringAfter(1000ms, u"慢"_s),
+                                                       answeringAfter(200ms, u"快"_s),
+                                                       answeringAfter(600ms, u"中"_s)};
+    ServiceChain chain;
+    for (const auto &server : servers) {
+        chain.append(stand_in::Classic(server->root()));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Comparison comparison(u"x"_s, TranslateDirection::Ja2Ch, chain);
+    QList<qsizetype> order;
+    connect(&comparison, &Comparison::finished, this,
+            [&](qsizetype index) { order.append(index); });
+    QSignalSpy done(&comparison, &Comparison::done);
+    QVERIFY(done.wait(10'000));
+    QCOMPARE(order, (QList<qsizetype>{1, 2, 0}));
+    QVERIFY2(clock.elapsed() < 1700, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+    QCOMPARE(*comparison.result(0).translation, u"慢"_s);
+    QVERIFY(comparison.milliSeconds(0) >= 1000);
+    QVERIFY(comparison.milliSeconds(1) < comparison.milliSeconds(2));
 }
 
 QTEST_GUILESS_MAIN(TestTranslationJob)
