@@ -1,5 +1,7 @@
 #include "translation/Messages.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 using namespace Qt::StringLiterals;
@@ -51,6 +53,53 @@ QString NoKeyMessage(const ServiceChain &chain, MessageReader reader) {
 
 QString FailureCause(const TranslateResult &result, const ServiceChain &chain) {
     return chain.size() > 1 ? result.accounts.join(u'\n') : result.reason;
+}
+
+namespace {
+
+QString Because(const QString &reason) {
+    return reason.isEmpty() ? QString() : u"：%1"_s.arg(reason);
+}
+
+QString HelpPageOf(const QString &name, const ServiceChain &chain) {
+    const auto choice = std::find_if(chain.cbegin(), chain.cend(), [&name](const ServiceChoice &c) {
+        return c.service->name == name;
+    });
+    return choice == chain.cend() ? QString() : choice->HelpPage();
+}
+
+}  // namespace
+
+OutcomeWords WordsOf(const TranslateResult &result, const ServiceChain &chain,
+                     MessageReader reader) {
+    // The service's own words where it gave some, else the exchange's.
+    const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
+    const bool window = reader == MessageReader::Window;
+    switch (result.outcome) {
+        case TranslateOutcome::NoData:
+            return {BusyStatus(),
+                    FailureMessage(result.asked, reader, HelpPageOf(result.service, chain)),
+                    u"没有从 %1 收到数据"_s.arg(result.asked) + Because(reason)};
+        case TranslateOutcome::NoKey:
+            return {NoKeyStatus(), NoKeyMessage(chain, reader), u"这个翻译服务需要密钥。"_s};
+        case TranslateOutcome::KeyRefused:
+            return {KeyRefusedStatus(),
+                    KeyRefusedMessage(result.service, result.serviceError, reader),
+                    u"翻译服务拒绝了密钥"_s + Because(reason)};
+        case TranslateOutcome::Refused:
+            return {RefusalStatus(), RefusalMessage(window ? result.reason : QString(), reader),
+                    u"翻译服务暂时拒绝了请求"_s + Because(reason)};
+        case TranslateOutcome::NoTranslation:
+        case TranslateOutcome::Translated:
+            break;
+    }
+    return {result.serviceError.isEmpty() ? NoTranslationMessage()
+                                          : NoTranslationMessage() + u' ' + result.serviceError,
+            window ? QString() : NoTranslationMessage(), u"回答中找不到译文"_s + Because(reason)};
+}
+
+QString BusyStatus() {
+    return u"翻译中 ..."_s;
 }
 
 QString CancelledStatus() {

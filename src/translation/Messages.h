@@ -27,6 +27,18 @@ QString NoKeyStatus();
 // Why a translation failed, in the words of the exchange or the service: the one service's
 // reason, or a line for each service of a chain.
 QString FailureCause(const TranslateResult &result, const ServiceChain &chain);
+// What an answer without a translation says to its reader.
+struct OutcomeWords {
+    QString status;   // the window's status line
+    QString message;  // the window's box or the terminal's first line; "" for none
+    QString brief;    // one line for a service tried alone: a test, a comparison's card
+};
+// The one table of the outcomes' words, for every reader: `result` of `chain`, which gave no
+// translation.
+OutcomeWords WordsOf(const TranslateResult &result, const ServiceChain &chain,
+                     MessageReader reader);
+// The status line while a translation runs, which no data leaves standing.
+QString BusyStatus();
 // The status line after the user cancelled a translation.
 QString CancelledStatus();
 // The status shown for an empty input, and for an answer that holds no translation.

@@ -10,7 +10,6 @@ namespace quorvane {
 
 namespace {
 
-const QString kBusyStatus = QStringLiteral("翻译中 ...");
 constexpr qint32 kFlashStepMs = 100;
 
 }  // namespace
@@ -96,7 +95,7 @@ void TranslateCommand::FlashInput() {
 void TranslateCommand::Translate(TranslateDirection direction) {
     TimeCountAtFirstUse().Mark();
     mView.setAnsweringService({}, {});
-    mView.setStatusText(kBusyStatus);
+    mView.setStatusText(BusyStatus());
     mView.setStatusCause({});
     QCoreApplication::processEvents();
     if (mAbandoned) {
@@ -121,32 +120,9 @@ void TranslateCommand::Translate(TranslateDirection direction) {
 
 void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &chain) {
     mPageHtml = std::move(result.page);
-    const QString cause = FailureCause(result, chain);
-    switch (result.outcome) {
-        case TranslateOutcome::NoData:
-            ShowFailure(kBusyStatus, FailureMessage(result.asked), cause);
-            return;
-        case TranslateOutcome::NoKey:
-            ShowFailure(NoKeyStatus(), NoKeyMessage(chain, MessageReader::Window), cause);
-            return;
-        case TranslateOutcome::KeyRefused:
-            ShowFailure(
-                KeyRefusedStatus(),
-                KeyRefusedMessage(result.service, result.serviceError, MessageReader::Window),
-                cause);
-            return;
-        case TranslateOutcome::Refused:
-            ShowFailure(RefusalStatus(), RefusalMessage(result.reason, MessageReader::Window),
-                        cause);
-            return;
-        case TranslateOutcome::NoTranslation:
-            mView.setStatusText(result.serviceError.isEmpty()
-                                    ? NoTranslationMessage()
-                                    : NoTranslationMessage() + u' ' + result.serviceError);
-            mView.setStatusCause(cause);
-            return;
-        case TranslateOutcome::Translated:
-            break;
+    if (result.outcome != TranslateOutcome::Translated) {
+        ShowFailure(WordsOf(result, chain, MessageReader::Window), FailureCause(result, chain));
+        return;
     }
     mView.setOutputText(*result.translation);
     const Service *answered = ServiceNamed(result.service);
@@ -156,11 +132,13 @@ void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &c
     mView.setStatusText(QStringLiteral("总计耗时: ") + mSeconds + QStringLiteral("秒"));
 }
 
-void TranslateCommand::ShowFailure(const QString &status, const QString &message,
-                                   const QString &cause) {
-    mView.setStatusText(status);
+// The status line and its cause, and the box where the outcome has one.
+void TranslateCommand::ShowFailure(const OutcomeWords &words, const QString &cause) {
+    mView.setStatusText(words.status);
     mView.setStatusCause(cause);
-    mView.showFailureMessage(message, cause);
+    if (!words.message.isEmpty()) {
+        mView.showFailureMessage(words.message, cause);
+    }
 }
 
 // The translation runs as a job while this thread dispatches its events, as a Wait does: the

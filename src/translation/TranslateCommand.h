@@ -9,6 +9,7 @@
 
 #include "timing/clsTimeCount.h"
 #include "timing/clsWaitableTimer.h"
+#include "translation/Messages.h"
 #include "translation/TranslateRequest.h"
 
 namespace quorvane {
@@ -90,7 +91,7 @@ private:
     void FlashInput();
     void Translate(TranslateDirection direction);
     void ShowResult(TranslateResult &result, const ServiceChain &chain);
-    void ShowFailure(const QString &status, const QString &message, const QString &cause);
+    void ShowFailure(const OutcomeWords &words, const QString &cause);
     // Whether what the press gives may still be shown: not cancelled, its text still the input.
     bool PressStands() const;
     void EndCancelledPress();

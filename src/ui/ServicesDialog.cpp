@@ -10,13 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "common/ExitStatus.h"
 #include "keys/SecretKeys.h"
 #include "translation/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
+#include "translation/TranslationJob.h"
 #include "ui/WindowFont.h"
 
 namespace quorvane {
@@ -27,30 +27,15 @@ using namespace Qt::StringLiterals;
 
 const QString kSample = u"今日はいい天気ですね。"_s;
 
-QString Because(const QString &reason) {
-    return reason.isEmpty() ? QString() : u"：%1"_s.arg(reason);
-}
-
 // The outcome of a test in words, with the service's own reason where it gave one, else the
 // exchange's (libcurl's words, the HTTP status).
-QString TestOutcomeText(const TranslateResult &result, qint64 milliSeconds) {
-    const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
-    switch (result.outcome) {
-        case TranslateOutcome::Translated:
-            return u"译文：%1（%2秒）"_s.arg(*result.translation,
-                                             ElapsedSecondsText(qint32(milliSeconds)));
-        case TranslateOutcome::Refused:
-            return u"翻译服务暂时拒绝了请求"_s + Because(reason);
-        case TranslateOutcome::KeyRefused:
-            return u"翻译服务拒绝了密钥"_s + Because(reason);
-        case TranslateOutcome::NoKey:
-            return u"这个翻译服务需要密钥。"_s;
-        case TranslateOutcome::NoData:
-            return u"没有从 %1 收到数据"_s.arg(result.asked) + Because(reason);
-        case TranslateOutcome::NoTranslation:
-            return u"回答中找不到译文"_s + Because(reason);
+QString TestOutcomeText(const TranslateResult &result, const ServiceChoice &choice,
+                        qint64 milliSeconds) {
+    if (result.outcome == TranslateOutcome::Translated) {
+        return u"译文：%1（%2秒）"_s.arg(*result.translation,
+                                         ElapsedSecondsText(qint32(milliSeconds)));
     }
-    return {};
+    return WordsOf(result, {choice}, MessageReader::Window).brief;
 }
 
 // The line that says which chain this run uses, where it is not the saved one.
@@ -91,14 +76,6 @@ QLineEdit *FieldEdit(const QString &name) {
 }
 
 }  // namespace
-
-// One test's exchange, shared with the thread that runs it.
-struct ServicesDialog::TestRun {
-    FetchCancellation cancellation;
-    TranslateResult result;
-    qint64 milliSeconds = 0;
-    bool failed = false;  // a runtime error ended it
-};
 
 ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin,
                                const SavedServices &saved, QWidget *parent)
@@ -156,12 +133,7 @@ ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin orig
     mCurrent->setFocus();
 }
 
-ServicesDialog::~ServicesDialog() {
-    if (mTestThread) {
-        mTestRun->cancellation.Cancel();
-        mTestThread->wait();
-    }
-}
+ServicesDialog::~ServicesDialog() = default;
 
 // The chain's services first, checked and in its order; then the others, in the table's order.
 QWidget *ServicesDialog::CreateList(const ServiceChain &listed) {
@@ -458,27 +430,18 @@ void ServicesDialog::StartTest() {
     }
     mTest->setEnabled(false);
     mTestOutcome->setText(u"测试中 ..."_s);
-    auto run = std::make_shared<TestRun>();
-    mTestRun = run;
-    mTestThread.reset(QThread::create([run, choice] {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            run->result = TranslateText(kSample, TranslateDirection::Ja2Ch, choice,
-                                        {nullptr, &run->cancellation});
-        } catch (...) {
-            run->failed = true;
-        }
-        run->milliSeconds = clock.elapsed();
-    }));
-    connect(mTestThread.get(), &QThread::finished, this, [this, run] { ShowTestOutcome(run); });
-    mTestThread->start();
+    mTestClock.start();
+    mTestJob =
+        std::make_unique<TranslationJob>(kSample, TranslateDirection::Ja2Ch, ServiceChain{choice});
+    connect(mTestJob.get(), &TranslationJob::finished, this,
+            [this, choice] { ShowTestOutcome(choice); });
 }
 
-void ServicesDialog::ShowTestOutcome(const std::shared_ptr<TestRun> &run) {
+void ServicesDialog::ShowTestOutcome(const ServiceChoice &choice) {
     mTest->setEnabled(true);
-    mTestOutcome->setText(run->failed ? u"运行时错误，测试没有完成。"_s
-                                      : TestOutcomeText(run->result, run->milliSeconds));
+    mTestOutcome->setText(mTestJob->error()
+                              ? u"运行时错误，测试没有完成。"_s
+                              : TestOutcomeText(mTestJob->result(), choice, mTestClock.elapsed()));
 }
 
 }  // namespace quorvane

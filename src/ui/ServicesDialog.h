@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMap>
 #include <memory>
 
 #include "config/Configuration.h"
+#include "translation/TranslationJob.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QThread;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -28,7 +29,7 @@ public:
     // where the window's is not it, and the fields of the other services.
     ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin, const SavedServices &saved,
                    QWidget *parent);
-    // Ends a test that still runs, at once.
+    // Ends a test that still runs, at once, waiting for nothing.
     ~ServicesDialog() override;
 
     // The chain and the fields as the dialog shows them.
@@ -44,7 +45,6 @@ private:
         QString newKey;          // to store on OK; "" for no change
         bool forgetKey = false;  // to remove from the Secret Service on OK
     };
-    struct TestRun;
 
     QWidget *CreateList(const ServiceChain &listed);
     QWidget *CreateFields();
@@ -55,7 +55,7 @@ private:
     void ShowSelected();
     void Move(int step);
     void StartTest();
-    void ShowTestOutcome(const std::shared_ptr<TestRun> &run);
+    void ShowTestOutcome(const ServiceChoice &choice);
     // Why the setup of `name` cannot be kept or tested; "" when it can.
     QString SetupProblem(const QString &name) const;
     QString StoreKeys();
@@ -78,8 +78,9 @@ private:
     QPushButton *mTest = nullptr;
     QLabel *mTestOutcome = nullptr;
     QLabel *mProblem = nullptr;
-    std::shared_ptr<TestRun> mTestRun;
-    std::unique_ptr<QThread> mTestThread;
+    // The test in progress or the last one; deleting it ends its exchange.
+    std::unique_ptr<TranslationJob> mTestJob;
+    QElapsedTimer mTestClock;
 };
 
 }  // namespace quorvane
