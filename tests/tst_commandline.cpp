@@ -1,4 +1,9 @@
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -55,6 +60,68 @@ Run RunProgram(const QStringList &arguments, const QByteArray &input, const QStr
     return {program.exitCode(), program.readAllStandardOutput(), program.readAllStandardError()};
 }
 
+// The keys of the stand-ins of `services` in the environment, for as long as it lives.
+class StandInKeys {
+public:
+    explicit StandInKeys(const QStringList &services) : mServices(services) {
+        for (const QString &service : mServices) {
+            qputenv(qPrintable(VariableOf(service)), stand_in::KeyOf(service).toUtf8());
+        }
+    }
+    ~StandInKeys() {
+        for (const QString &service : mServices) {
+            qunsetenv(qPrintable(VariableOf(service)));
+        }
+    }
+
+private:
+    static QString VariableOf(const QString &service) {
+        return u"QUORVANE_KEY_"_s + service.toUpper();
+    }
+    QStringList mServices;
+};
+
+// A comparison's cards, each from its "== " line to the next, with the seconds of a translation
+// as "S.SS" once they are seen to have two decimals.
+QStringList TextCards(const QByteArray &output) {
+    static const QRegularExpression seconds(uR"(^(== \S+ \()\d+\.\d\d( s\))$)"_s,
+                                            QRegularExpression::MultilineOption);
+    QStringList cards;
+    for (const QString &line : QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"== "_s) || cards.isEmpty()) {
+            cards.append(line);
+        } else {
+            cards.last() += u'\n' + line;
+        }
+    }
+    cards.replaceInStrings(seconds, u"\\1S.SS\\2"_s);
+    return cards;
+}
+
+// A comparison's JSON lines, in order; a line that is no JSON object is an empty one.
+QList<QJsonObject> JsonAnswers(const QByteArray &output) {
+    QList<QJsonObject> answers;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.isEmpty()) {
+            answers.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return answers;
+}
+
+// The answers by service, each without its seconds once they are seen to be a number.
+QJsonObject ByService(QList<QJsonObject> answers) {
+    QJsonObject byService;
+    for (QJsonObject &answer : answers) {
+        if (!answer.value(u"seconds"_s).isDouble()) {
+            return {};
+        }
+        answer.remove(u"seconds"_s);
+        byService.insert(answer.value(u"service"_s).toString(), answer);
+    }
+    return byService;
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -74,6 +141,10 @@ private slots:
     void keyCommandsNeedASecretService_data();
     void keyCommandsNeedASecretService();
     void untrustedCertificateIsNoDataWithItsReason();
+    void comparisonPrintsEachAnswerAsItComes_data();
+    void comparisonPrintsEachAnswerAsItComes();
+    void comparisonSaysWhyAServiceGaveNone_data();
+    void comparisonSaysWhyAServiceGaveNone();
     void asksForTheWindow_data();
     void asksForTheWindow();
     void qtOptionsGoToTheWindow();
@@ -130,6 +201,12 @@ void TestCommandLine::translatesFromTheTerminal_data() {
     QTest::newRow("only spaces and line breaks, an ideographic one too")
         << QStringList{u"--ch2ja"_s} << u" \n\u3000\r\n\t\n"_s.toUtf8() << page << 64
         << QByteArray() << u"错误:要翻译内容不能为空"_s << none << none;
+    QTest::newRow("--compare, only spaces")
+        << QStringList{u"--compare"_s, u"--ja2ch"_s, u" "_s} << none << page << 64 << QByteArray()
+        << EmptyInputMessage() << none << none;
+    QTest::newRow("--json without --compare")
+        << QStringList{u"--json"_s, u"--ja2ch"_s, u"x"_s} << none << page << 64 << QByteArray()
+        << u"--json goes with --compare."_s << none << none;
     QTest::newRow("unknown option") << QStringList{u"--bogus"_s, u"x"_s} << none << page << 64
                                     << QByteArray() << u"Unknown option 'bogus'."_s << none << none;
     QTest::newRow("two directions")
@@ -191,9 +268,10 @@ void TestCommandLine::answersHelpAndVersion() {
     QVERIFY2(run.output.startsWith(begins), run.output.constData());
     if (begins.startsWith("Usage")) {
         for (const QByteArray name :
-             {"--ja2ch", "--ch2ja", "--auto", "--version", "--service", "--store-key",
-              "--forget-key", "google:", "deepl:", "baidu:", "youdao:", "azure:", "tencent:",
-              "caiyun:", "libretranslate:", "classic:", "QUORVANE_SERVICE", "QUORVANE_KEY_DEEPL",
+             {"--ja2ch",     "--ch2ja",      "--auto",   "--version",        "--service",
+              "--store-key", "--forget-key", "google:",  "deepl:",           "baidu:",
+              "youdao:",     "azure:",       "tencent:", "caiyun:",          "libretranslate:",
+              "classic:",    "--compare",    "--json",   "QUORVANE_SERVICE", "QUORVANE_KEY_DEEPL",
               "APPID:SECRET"}) {
             QVERIFY(run.output.contains(name));
         }
@@ -445,6 +523,178 @@ void TestCommandLine::untrustedCertificateIsNoDataWithItsReason() {
              NoDataMessage(server.root())
                      .replace(u"HELP"_s, stand_in::Classic(server.root()).HelpPage()) +
                  u"\nSSL certificate problem: self-signed certificate\n"_s);
+}
+
+void TestCommandLine::comparisonPrintsEachAnswerAsItComes_data() {
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("standardInput");
+    QTest::newRow("text, the text in arguments") << false << false;
+    QTest::newRow("JSON, the text on standard input") << true << true;
+}
+
+// Three services that answer after 0.2, 0.6 and 1 s, asked at once: each answer is printed as it
+// comes, in the order of answering, with its own time, and the run lasts as long as the slowest.
+void TestCommandLine::comparisonPrintsEachAnswerAsItComes() {
+    QFETCH(bool, json);
+    QFETCH(bool, standardInput);
+    using std::chrono::milliseconds;
+    const auto signedBy = [](const QString &service) {
+        return [service](const QString &text) { return service + u':' + text; };
+    };
+    LoopbackServer deepl(stand_in::Keyed(u"deepl"_s, signedBy(u"deepl"_s), milliseconds(1000)));
+    LoopbackServer baidu(stand_in::Keyed(u"baidu"_s, signedBy(u"baidu"_s), milliseconds(200)));
+    LoopbackServer youdao(stand_in::Keyed(u"youdao"_s, signedBy(u"youdao"_s), milliseconds(600)));
+    const StandInKeys keys({u"deepl"_s, u"baidu"_s, u"youdao"_s});
+    QStringList arguments{
+        u"--compare"_s, u"--service"_s,
+        u"deepl=%1,baidu=%2,youdao=%3"_s.arg(deepl.root(), baidu.root(), youdao.root()),
+        u"--ja2ch"_s};
+    if (json) {
+        arguments.append(u"--json"_s);
+    }
+    const QString text = u"猫が好き"_s;
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = standardInput ? RunInProcess(arguments, text.toUtf8() + '\n')
+                                  : RunInProcess(arguments + QStringList{text});
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.status, 0);
+
+    QStringList services;
+    QList<double> seconds;
+    if (json) {
+        for (const QJsonObject &answer : JsonAnswers(run.output)) {
+            services.append(answer.value(u"service"_s).toString());
+            QVERIFY(answer.value(u"seconds"_s).isDouble());
+            seconds.append(answer.value(u"seconds"_s).toDouble());
+            QCOMPARE(answer.value(u"translation"_s).toString(), services.last() + u':' + text);
+        }
+    } else {
+        static const QRegularExpression heading(uR"(^== (\S+) \((\d+\.\d\d) s\)$)"_s);
+        const QStringList lines = QString::fromUtf8(run.output).split(u'\n');
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.last(), QString());
+        for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+            const QRegularExpressionMatch match = heading.match(lines[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+            services.append(match.captured(1));
+            seconds.append(match.captured(2).toDouble());
+            QCOMPARE(lines[i + 1], services.last() + u':' + text);
+        }
+    }
+    QCOMPARE(services, (QStringList{u"baidu"_s, u"youdao"_s, u"deepl"_s}));
+    const QList<double> delays{0.2, 0.6, 1.0};
+    for (qsizetype i = 0; i < delays.size(); ++i) {
+        QVERIFY2(seconds[i] >= delays[i] - 0.01, qPrintable(services[i]));
+    }
+    // At once, not one after another (1.8 s).
+    QVERIFY2(elapsed < 1700, qPrintable(QString::number(elapsed)));
+}
+
+void TestCommandLine::comparisonSaysWhyAServiceGaveNone_data() {
+    QTest::addColumn<LoopbackServer::Script>("first");   // at FIRST
+    QTest::addColumn<LoopbackServer::Script>("second");  // at SECOND
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<bool>("keys");  // every keyed service has its stand-in's key
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("cards");    // in any order
+    QTest::addColumn<QJsonObject>("answers");  // by service, without the seconds
+    const auto always = [](int status, const QByteArray &body) {
+        return LoopbackServer::Script([=](LoopbackServer::Exchange &exchange) {
+            exchange.send(LoopbackServer::keepAliveResponse(status, body));
+        });
+    };
+    const LoopbackServer::Script quota = always(456, R"({"message":"Quota exceeded"})");
+    const LoopbackServer::Script forbidden = always(403, R"({"message":"Forbidden"})");
+    const LoopbackServer::Script badRequest = always(400, R"({"message":"Bad request"})");
+    const LoopbackServer::Script closed = [](LoopbackServer::Exchange &) {};
+    const LoopbackServer::Script baidu =
+        stand_in::Keyed(u"baidu"_s, [](const QString &) { return u"我喜欢猫"_s; });
+    const LoopbackServer::Script google =
+        stand_in::Google({.page = stand_in::Always(LoopbackServer::keepAliveResponse(
+                              200, stand_in::GooglePage(u"我喜欢猫"_s)))});
+    const QString deeplBaidu = u"deepl=FIRST,baidu=SECOND"_s;
+    const QString noData = u"Empty reply from server"_s;
+    const auto failed = [](const QString &outcome, const QString &reason) {
+        return QJsonObject{{u"outcome"_s, outcome}, {u"reason"_s, reason}};
+    };
+    const QJsonObject translated{{u"translation"_s, u"我喜欢猫"_s}};
+    const auto noKey = [](const QString &service) {
+        return u"== %1: "_s.arg(service) +
+               NoKeyMessage({{ServiceNamed(service), {}}}, MessageReader::Terminal);
+    };
+
+    QTest::newRow("one refuses, another translates: 0")
+        << quota << baidu << deeplBaidu << true << 0
+        << QStringList{u"== deepl: "_s + RefusalMessage({}, MessageReader::Terminal) +
+                           u"\nQuota exceeded"_s,
+                       u"== baidu (S.SS s)\n我喜欢猫"_s}
+        << QJsonObject{{u"deepl"_s, failed(u"refused"_s, u"Quota exceeded"_s)},
+                       {u"baidu"_s, translated}};
+    QTest::newRow("a refused key and no data: the key's 77")
+        << forbidden << closed << deeplBaidu << true << 77
+        << QStringList{u"== deepl: "_s +
+                           KeyRefusedMessage(u"deepl"_s, u"Forbidden"_s, MessageReader::Terminal) +
+                           u"\nForbidden"_s,
+                       u"== baidu: "_s + NoDataMessage(u"SECOND"_s) + u'\n' + noData}
+        << QJsonObject{{u"deepl"_s, failed(u"key-refused"_s, u"Forbidden"_s)},
+                       {u"baidu"_s, failed(u"no-data"_s, noData)}};
+    QTest::newRow("an answer without a translation is worse than no data: 65")
+        << badRequest << closed << deeplBaidu << true << 65
+        << QStringList{u"== deepl: "_s + NoTranslationMessage() + u"\nBad request"_s,
+                       u"== baidu: "_s + NoDataMessage(u"SECOND"_s) + u'\n' + noData}
+        << QJsonObject{{u"deepl"_s, failed(u"no-translation"_s, u"Bad request"_s)},
+                       {u"baidu"_s, failed(u"no-data"_s, noData)}};
+    QTest::newRow("no service has a key: 78")
+        << baidu << baidu << deeplBaidu << false << 78
+        << QStringList{noKey(u"deepl"_s), noKey(u"baidu"_s)}
+        << QJsonObject{{u"deepl"_s, failed(u"no-key"_s, u"no key"_s)},
+                       {u"baidu"_s, failed(u"no-key"_s, u"no key"_s)}};
+    QTest::newRow("a service without a key, another translates: 0")
+        << baidu << google << u"deepl=FIRST,google=SECOND"_s << false << 0
+        << QStringList{noKey(u"deepl"_s), u"== google (S.SS s)\n我喜欢猫"_s}
+        << QJsonObject{{u"deepl"_s, failed(u"no-key"_s, u"no key"_s)}, {u"google"_s, translated}};
+}
+
+// Each service's card or object says why it gave no translation; the run's status is 0 when one
+// translated, else the worst answer's, as the chain's; a service without a key is never asked.
+void TestCommandLine::comparisonSaysWhyAServiceGaveNone() {
+    QFETCH(LoopbackServer::Script, first);
+    QFETCH(LoopbackServer::Script, second);
+    QFETCH(QString, chain);
+    QFETCH(bool, keys);
+    QFETCH(int, status);
+    QFETCH(QStringList, cards);
+    QFETCH(QJsonObject, answers);
+    LoopbackServer firstServer(first);
+    LoopbackServer secondServer(second);
+    const StandInKeys standInKeys(keys ? QStringList{u"deepl"_s, u"baidu"_s} : QStringList{});
+    chain.replace(u"FIRST"_s, firstServer.root()).replace(u"SECOND"_s, secondServer.root());
+    const QStringList arguments{u"--compare"_s, u"--service"_s, chain, u"--ja2ch"_s, u"猫が好き"_s};
+
+    const Run text = RunInProcess(arguments);
+    QCOMPARE(text.errors, QByteArray());
+    QStringList printed = TextCards(text.output);
+    printed.sort();
+    cards.replaceInStrings(u"SECOND"_s, secondServer.root())
+        .replaceInStrings(u"HELP"_s, ServiceChoice{ServiceNamed(u"baidu"), {}}.HelpPage())
+        .sort();
+    QCOMPARE(printed, cards);
+    QCOMPARE(text.status, status);
+
+    const Run json = RunInProcess(arguments + QStringList{u"--json"_s});
+    QCOMPARE(json.errors, QByteArray());
+    for (const QString &service : answers.keys()) {
+        QJsonObject answer = answers.value(service).toObject();
+        answer.insert(u"service"_s, service);
+        answers.insert(service, answer);
+    }
+    QCOMPARE(ByService(JsonAnswers(json.output)), answers);
+    QCOMPARE(json.status, status);
+    if (!keys) {
+        QCOMPARE(firstServer.connections(), 0);
+    }
 }
 
 void TestCommandLine::asksForTheWindow_data() {

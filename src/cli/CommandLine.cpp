@@ -3,11 +3,10 @@
 #include <QCommandLineParser>
 #include <algorithm>
 
+#include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
-#include "common/RuntimeError.h"
 #include "keys/SecretKeys.h"
 #include "translation/Messages.h"
-#include "translation/TranslateRequest.h"
 
 namespace quorvane {
 
@@ -62,6 +61,18 @@ struct KeyOptions {
                               QStringLiteral("NAME")};
 };
 
+struct CompareOptions {
+    QCommandLineOption compare{
+        QStringLiteral("compare"),
+        QStringLiteral("Ask every service of the chain at once and print each answer as it "
+                       "comes: a line \"== NAME (S.SS s)\" and the translation, or \"== NAME: \" "
+                       "and why the service gave none. The status is 0 when one translated.")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("With --compare: each answer as a JSON object on a line "
+                                           "of its own, with \"service\", \"seconds\" and "
+                                           "\"translation\", or \"outcome\" and \"reason\".")};
+};
+
 // The services that the option, else the environment, else the saved file, else the build
 // chooses.
 ChosenChain ChosenServicesOf(const QCommandLineParser &parser, const QCommandLineOption &option) {
@@ -87,10 +98,6 @@ QString Description() {
     return description;
 }
 
-void WriteLine(QIODevice &device, const QString &text) {
-    device.write((text + u'\n').toUtf8());
-}
-
 // Standard input to its end, less one final line end.
 QString ReadText(QIODevice &input) {
     QByteArray bytes = input.readAll();
@@ -100,55 +107,6 @@ QString ReadText(QIODevice &input) {
         bytes.chop(1);
     }
     return QString::fromUtf8(bytes);
-}
-
-// The help page of the chain's service `name`.
-QString HelpPageOf(const QString &name, const ServiceChain &chain) {
-    const auto choice = std::find_if(chain.cbegin(), chain.cend(), [&name](const ServiceChoice &c) {
-        return c.service->name == name;
-    });
-    return choice == chain.cend() ? QString() : choice->HelpPage();
-}
-
-// The message and the reasons of a press without a translation, and the run's status.
-int ReportFailure(const TranslateResult &result, const KeyedChain &keyed, QIODevice &errors) {
-    const ServiceChain &chain = *keyed.chain.chain;
-    switch (result.outcome) {
-        case TranslateOutcome::NoKey:
-            WriteLine(errors, NoKeyMessage(chain, MessageReader::Terminal));
-            if (!keyed.keyStoreError.isEmpty()) {
-                WriteLine(errors, keyed.keyStoreError);
-            }
-            return ExitStatus::NoKey;
-        case TranslateOutcome::NoData:
-            WriteLine(errors, FailureMessage(result.asked, MessageReader::Terminal,
-                                             HelpPageOf(result.service, chain)));
-            break;
-        case TranslateOutcome::Refused:
-            WriteLine(errors, RefusalMessage({}, MessageReader::Terminal));
-            break;
-        case TranslateOutcome::KeyRefused:
-            WriteLine(errors, KeyRefusedMessage(result.service, result.serviceError,
-                                                MessageReader::Terminal));
-            break;
-        case TranslateOutcome::NoTranslation:
-        case TranslateOutcome::Translated:
-            WriteLine(errors, NoTranslationMessage());
-            break;
-    }
-    if (const QString cause = FailureCause(result, chain); !cause.isEmpty()) {
-        WriteLine(errors, cause);
-    }
-    switch (result.outcome) {
-        case TranslateOutcome::NoData:
-            return ExitStatus::Unavailable;
-        case TranslateOutcome::Refused:
-            return ExitStatus::Refused;
-        case TranslateOutcome::KeyRefused:
-            return ExitStatus::KeyRefused;
-        default:
-            return ExitStatus::NoTranslation;
-    }
 }
 
 // What the Secret Service did: `done` on standard output, or its error.
@@ -201,8 +159,10 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const QCommandLineOption screenArea = ScreenAreaOption();
     const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
-    parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, serviceOption,
-                       selection, screenArea, services, keyOptions.store, keyOptions.forget});
+    const CompareOptions comparing;
+    parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
+                       comparing.json, serviceOption, selection, screenArea, services,
+                       keyOptions.store, keyOptions.forget});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -238,6 +198,9 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         }
         return ManageKey(parser, keyOptions, input, output, errors);
     }
+    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare)) {
+        return usageError(QStringLiteral("--json goes with --compare."));
+    }
     const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
                                 int(parser.isSet(directions.ch2ja)) +
                                 int(parser.isSet(directions.automatic));
@@ -258,7 +221,6 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const ServiceChain &chain = *keyed.chain.chain;
     const QStringList words = parser.positionalArguments();
     const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
     // Nothing but spaces and line breaks is no text to translate either.
@@ -269,31 +231,13 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
                                          : parser.isSet(directions.ch2ja)
                                              ? TranslateDirection::Ch2Ja
                                              : DirectionOfText(text);
-    try {
-        // The translation goes out as it arrives; a failure after a beginning ends its line.
-        bool written = false;
-        const TranslateResult result =
-            TranslateText(text, direction, chain, context, nullptr, [&](const QString &arrived) {
-                output.write(arrived.toUtf8());
-                written = true;
-            });
-        if (result.outcome != TranslateOutcome::Translated) {
-            if (written) {
-                output.write("\n");
-            }
-            return ReportFailure(result, keyed, errors);
-        }
-        output.write("\n");
-        if (chain.size() > 1) {
-            WriteLine(errors, result.accounts.join(u'\n'));
-        }
-        return ExitStatus::Translated;
-    } catch (const RuntimeError &error) {
-        WriteLine(
-            errors,
-            QStringLiteral("运行时错误 '%1': %2").arg(error.number()).arg(error.description()));
-        return ExitStatus::RuntimeFailure;
+    const JobSettings settings{context.limits, context.certificateAuthorities};
+    if (parser.isSet(comparing.compare)) {
+        return CompareOnTerminal(text, direction, keyed, settings,
+                                 parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text,
+                                 output);
     }
+    return TranslateOnTerminal(text, direction, keyed, settings, output, errors);
 }
 
 std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {

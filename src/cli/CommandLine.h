@@ -11,9 +11,11 @@
 
 namespace quorvane {
 
-// One translation from a terminal: `arguments` as the program got them (its name first), the
-// text from them or else from `input`, the translation on `output`, messages on `errors`.
-// Returns the exit status. Needs only a QCoreApplication.
+// One translation from a terminal, or a comparison of the chain's services: `arguments` as the
+// program got them (its name first), the text from them or else from `input`, the translation
+// or the answers on `output`, messages on `errors`. Returns the exit status. Needs only a
+// QCoreApplication, whose events it dispatches while the services answer; of `context`, the
+// limits and the certificate authorities count.
 int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
                    QIODevice &errors, const FetchContext &context = {});
 
