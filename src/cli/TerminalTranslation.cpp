@@ -25,43 +25,14 @@ void WaitFor(const Sender &sender, Signal signal) {
     loop.exec();
 }
 
-// The help page of the chain's service `name`.
-QString HelpPageOf(const QString &name, const ServiceChain &chain) {
-    const auto choice = std::find_if(chain.cbegin(), chain.cend(), [&name](const ServiceChoice &c) {
-        return c.service->name == name;
-    });
-    return choice == chain.cend() ? QString() : choice->HelpPage();
-}
-
 // The terminal's words for a result without a translation: the message, then why, a line each.
 QStringList FailureLines(const TranslateResult &result, const ServiceChain &chain,
                          const QString &keyStoreError) {
-    QStringList lines;
-    switch (result.outcome) {
-        case TranslateOutcome::NoKey:
-            lines.append(NoKeyMessage(chain, MessageReader::Terminal));
-            if (!keyStoreError.isEmpty()) {
-                lines.append(keyStoreError);
-            }
-            return lines;
-        case TranslateOutcome::NoData:
-            lines.append(FailureMessage(result.asked, MessageReader::Terminal,
-                                        HelpPageOf(result.service, chain)));
-            break;
-        case TranslateOutcome::Refused:
-            lines.append(RefusalMessage({}, MessageReader::Terminal));
-            break;
-        case TranslateOutcome::KeyRefused:
-            lines.append(
-                KeyRefusedMessage(result.service, result.serviceError, MessageReader::Terminal));
-            break;
-        case TranslateOutcome::NoTranslation:
-        case TranslateOutcome::Translated:
-            lines.append(NoTranslationMessage());
-            break;
-    }
-    if (const QString cause = FailureCause(result, chain); !cause.isEmpty()) {
-        lines.append(cause);
+    QStringList lines{WordsOf(result, chain, MessageReader::Terminal).message};
+    const QString why =
+        result.outcome == TranslateOutcome::NoKey ? keyStoreError : FailureCause(result, chain);
+    if (!why.isEmpty()) {
+        lines.append(why);
     }
     return lines;
 }

@@ -6,6 +6,10 @@ Comparison::Comparison(const QString &text, TranslateDirection direction, const 
                        JobSettings settings, QObject *parent)
     : QObject(parent), mChain(chain), mMilliSeconds(chain.size(), 0), mRunning(chain.size()) {
     mClock.start();
+    // A chain of none is done at once.
+    if (chain.isEmpty()) {
+        QMetaObject::invokeMethod(this, &Comparison::done, Qt::QueuedConnection);
+    }
     for (qsizetype index = 0; index < chain.size(); ++index) {
         auto &job = mJobs.emplace_back(std::make_unique<TranslationJob>(
             text, direction, ServiceChain{chain[index]}, settings));
