@@ -53,6 +53,25 @@ QString FailureCause(const TranslateResult &result, const ServiceChain &chain) {
     return chain.size() > 1 ? result.accounts.join(u'\n') : result.reason;
 }
 
+QString WindowFailureMessage(const TranslateResult &result, const ServiceChain &chain) {
+    switch (result.outcome) {
+        case TranslateOutcome::NoKey:
+            return NoKeyMessage(chain, MessageReader::Window);
+        case TranslateOutcome::KeyRefused:
+            return KeyRefusedMessage(result.service, result.serviceError, MessageReader::Window);
+        case TranslateOutcome::Refused:
+            return RefusalMessage(result.reason, MessageReader::Window);
+        case TranslateOutcome::NoTranslation:
+            return result.serviceError.isEmpty()
+                       ? NoTranslationMessage()
+                       : NoTranslationMessage() + u' ' + result.serviceError;
+        case TranslateOutcome::NoData:
+        case TranslateOutcome::Translated:
+            break;
+    }
+    return FailureMessage(result.asked);
+}
+
 QString CancelledStatus() {
     return u"已取消"_s;
 }

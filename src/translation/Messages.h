@@ -27,6 +27,9 @@ QString NoKeyStatus();
 // Why a translation failed, in the words of the exchange or the service: the one service's
 // reason, or a line for each service of a chain.
 QString FailureCause(const TranslateResult &result, const ServiceChain &chain);
+// Why `chain` gave no translation, as the window says it: its failure box's words, or for an
+// answer without a translation, its status line's. For a result without a translation only.
+QString WindowFailureMessage(const TranslateResult &result, const ServiceChain &chain);
 // The status line after the user cancelled a translation.
 QString CancelledStatus();
 // The status shown for an empty input, and for an answer that holds no translation.

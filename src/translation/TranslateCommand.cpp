@@ -13,6 +13,20 @@ namespace {
 const QString kBusyStatus = QStringLiteral("翻译中 ...");
 constexpr qint32 kFlashStepMs = 100;
 
+// The status line after a result without a translation, whose message a box shows.
+QString FailureStatus(TranslateOutcome outcome) {
+    switch (outcome) {
+        case TranslateOutcome::NoKey:
+            return NoKeyStatus();
+        case TranslateOutcome::KeyRefused:
+            return KeyRefusedStatus();
+        case TranslateOutcome::Refused:
+            return RefusalStatus();
+        default:
+            return kBusyStatus;
+    }
+}
+
 }  // namespace
 
 TranslateCommand::TranslateCommand(TranslateCommandView &view, ServiceChain chain,
@@ -121,44 +135,28 @@ void TranslateCommand::Translate(TranslateDirection direction) {
 
 void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &chain) {
     mPageHtml = std::move(result.page);
-    const QString cause = FailureCause(result, chain);
-    switch (result.outcome) {
-        case TranslateOutcome::NoData:
-            ShowFailure(kBusyStatus, FailureMessage(result.asked), cause);
-            return;
-        case TranslateOutcome::NoKey:
-            ShowFailure(NoKeyStatus(), NoKeyMessage(chain, MessageReader::Window), cause);
-            return;
-        case TranslateOutcome::KeyRefused:
-            ShowFailure(
-                KeyRefusedStatus(),
-                KeyRefusedMessage(result.service, result.serviceError, MessageReader::Window),
-                cause);
-            return;
-        case TranslateOutcome::Refused:
-            ShowFailure(RefusalStatus(), RefusalMessage(result.reason, MessageReader::Window),
-                        cause);
-            return;
-        case TranslateOutcome::NoTranslation:
-            mView.setStatusText(result.serviceError.isEmpty()
-                                    ? NoTranslationMessage()
-                                    : NoTranslationMessage() + u' ' + result.serviceError);
-            mView.setStatusCause(cause);
-            return;
-        case TranslateOutcome::Translated:
-            break;
+    if (result.outcome != TranslateOutcome::Translated) {
+        ShowFailure(result, chain);
+        return;
     }
     mView.setOutputText(*result.translation);
     const Service *answered = ServiceNamed(result.service);
     mView.setAnsweringService(answered ? answered->displayName.toString() : QString(),
                               result.fallbacks);
     mSeconds = ElapsedSecondsText(TimeCountAtFirstUse().TimeCount());
-    mView.setStatusText(QStringLiteral("总计耗时: ") + mSeconds + QStringLiteral("秒"));
+    mView.setStatusText(ElapsedStatus(mSeconds));
 }
 
-void TranslateCommand::ShowFailure(const QString &status, const QString &message,
-                                   const QString &cause) {
-    mView.setStatusText(status);
+// An answer without a translation is told in the status line; every other failure in a box too.
+void TranslateCommand::ShowFailure(const TranslateResult &result, const ServiceChain &chain) {
+    const QString message = WindowFailureMessage(result, chain);
+    const QString cause = FailureCause(result, chain);
+    if (result.outcome == TranslateOutcome::NoTranslation) {
+        mView.setStatusText(message);
+        mView.setStatusCause(cause);
+        return;
+    }
+    mView.setStatusText(FailureStatus(result.outcome));
     mView.setStatusCause(cause);
     mView.showFailureMessage(message, cause);
 }
@@ -218,6 +216,10 @@ clsWaitableTimer &TranslateCommand::WaitTimerAtFirstUse() {
         mWaitTimer = std::make_unique<clsWaitableTimer>();
     }
     return *mWaitTimer;
+}
+
+QString ElapsedStatus(const QString &seconds) {
+    return QStringLiteral("总计耗时: ") + seconds + QStringLiteral("秒");
 }
 
 QString ElapsedSecondsText(qint32 milliSeconds, const QLocale &locale) {

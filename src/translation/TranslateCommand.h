@@ -65,6 +65,7 @@ public:
     // The services of the runs that start from now on.
     void SetChain(ServiceChain chain) { mChain = std::move(chain); }
     const ServiceChain &chain() const { return mChain; }
+    const FetchLimits &limits() const { return mSettings.limits; }
     // The window has gone: an exchange in progress is abandoned at once, a run in progress stops
     // without touching the view again when it resumes, and no later run starts.
     void Abandon();
@@ -90,7 +91,7 @@ private:
     void FlashInput();
     void Translate(TranslateDirection direction);
     void ShowResult(TranslateResult &result, const ServiceChain &chain);
-    void ShowFailure(const QString &status, const QString &message, const QString &cause);
+    void ShowFailure(const TranslateResult &result, const ServiceChain &chain);
     // Whether what the press gives may still be shown: not cancelled, its text still the input.
     bool PressStands() const;
     void EndCancelledPress();
@@ -123,5 +124,7 @@ private:
 // Milliseconds as seconds in the general number format: up to 15 significant digits, no
 // exponent, no trailing zeros, the locale's decimal separator, and a "0" before it below 1 s.
 QString ElapsedSecondsText(qint32 milliSeconds, const QLocale &locale = QLocale());
+// The status line's form of a translation's elapsed seconds, as ElapsedSecondsText writes them.
+QString ElapsedStatus(const QString &seconds);
 
 }  // namespace quorvane
