@@ -135,7 +135,7 @@ void TestComparisonWindow::everyFailureIsToldOnItsCard() {
     compare(u"猫"_s);
     for (int index = 0; index < 5; ++index) {
         QTRY_VERIFY(state(index) != kWaiting);
-        QVERIFY(!Control(card(index), u"btnUse"_s)->isEnabled());
+        QVERIFY(!Control(card(index), u"btnUse"_s)->isVisible());
     }
     QCOMPARE(state(0), FailureMessage(u"http://127.0.0.1:9"_s));
     QVERIFY(!cause(0).isEmpty());

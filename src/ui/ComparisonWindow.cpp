@@ -26,9 +26,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr QSize kWindowSize(520, 576);
+constexpr QSize kWindowSize(520, 620);
 constexpr int kGapToOwner = 8;
-constexpr int kTextHeight = 84;
+constexpr int kTextHeight = 60;
 constexpr int kSourceWidth = 480;
 
 QLabel *CreateWrappingLabel(const QString &name, QWidget *parent) {
@@ -107,8 +107,10 @@ public:
         btnUse->setEnabled(true);
     }
 
-    // What arrived before the failure stays.
+    // What arrived before the failure stays; the message takes the buttons' room.
     void ShowFailure(const QString &message, const QString &cause) {
+        btnCopy->hide();
+        btnUse->hide();
         lblState->setText(message);
         lblCause->setText(cause);
         lblCause->setVisible(!cause.isEmpty());
@@ -175,14 +177,16 @@ void ComparisonWindow::Compare(const QString &text, TranslateDirection direction
     activateWindow();
 }
 
-// Beside the owner, at its right where the screen has room, else at its left; on the screen.
+// Beside the owner, on the side with the more room (the right one when both have enough), and
+// on the screen.
 void ComparisonWindow::ShowBesideOwner() {
     const QRect owner = parentWidget()->frameGeometry();
     const QRect screen = parentWidget()->screen()->availableGeometry();
-    int x = owner.right() + 1 + kGapToOwner;
-    if (x + width() > screen.right() + 1) {
-        x = owner.left() - kGapToOwner - width();
-    }
+    const int roomRight = screen.right() - owner.right();
+    const int roomLeft = owner.left() - screen.left();
+    const int x = roomRight >= width() + kGapToOwner || roomRight >= roomLeft
+                      ? owner.right() + 1 + kGapToOwner
+                      : owner.left() - kGapToOwner - width();
     move(std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - width())),
          std::clamp(owner.top(), screen.top(),
                     std::max(screen.top(), screen.bottom() + 1 - height())));
