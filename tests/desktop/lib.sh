@@ -124,7 +124,6 @@ declare -A PLACES=(
     [input]="300 200"
     [background]="400 90"
     [services]="558 10"
-    [compare]="595 10"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.
