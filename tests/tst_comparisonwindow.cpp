@@ -115,6 +115,7 @@ void TestComparisonWindow::streamedTextFillsItsCardAsItArrives() {
     start({stand_in::Choice(u"llm"_s, model.root())});
     compare(u"こんにちは"_s);
     QTRY_COMPARE(cardText(0)->toPlainText(), u"你"_s);
+    QCOMPARE(state(0), u"翻译中 ..."_s);
     QVERIFY(!Control(card(0), u"btnUse"_s)->isEnabled());
     stream.resume.release();
     QTRY_COMPARE(cardText(0)->toPlainText(), u"你好"_s);

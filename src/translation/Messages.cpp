@@ -72,6 +72,10 @@ QString WindowFailureMessage(const TranslateResult &result, const ServiceChain &
     return FailureMessage(result.asked);
 }
 
+QString BusyStatus() {
+    return u"翻译中 ..."_s;
+}
+
 QString CancelledStatus() {
     return u"已取消"_s;
 }

@@ -30,6 +30,8 @@ QString FailureCause(const TranslateResult &result, const ServiceChain &chain);
 // Why `chain` gave no translation, as the window says it: its failure box's words, or for an
 // answer without a translation, its status line's. For a result without a translation only.
 QString WindowFailureMessage(const TranslateResult &result, const ServiceChain &chain);
+// The status line while a translation is under way.
+QString BusyStatus();
 // The status line after the user cancelled a translation.
 QString CancelledStatus();
 // The status shown for an empty input, and for an answer that holds no translation.

@@ -10,7 +10,6 @@ namespace quorvane {
 
 namespace {
 
-const QString kBusyStatus = QStringLiteral("翻译中 ...");
 constexpr qint32 kFlashStepMs = 100;
 
 // The status line after a result without a translation, whose message a box shows.
@@ -23,7 +22,7 @@ QString FailureStatus(TranslateOutcome outcome) {
         case TranslateOutcome::Refused:
             return RefusalStatus();
         default:
-            return kBusyStatus;
+            return BusyStatus();
     }
 }
 
@@ -110,7 +109,7 @@ void TranslateCommand::FlashInput() {
 void TranslateCommand::Translate(TranslateDirection direction) {
     TimeCountAtFirstUse().Mark();
     mView.setAnsweringService({}, {});
-    mView.setStatusText(kBusyStatus);
+    mView.setStatusText(BusyStatus());
     mView.setStatusCause({});
     QCoreApplication::processEvents();
     if (mAbandoned) {

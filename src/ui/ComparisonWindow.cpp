@@ -95,7 +95,7 @@ public:
     const QString &translation() const { return mTranslation; }
 
     void ShowArrived(const QString &soFar) {
-        lblState->setText(u"翻译中 ..."_s);
+        lblState->setText(BusyStatus());
         txtTranslation->setPlainText(soFar);
     }
 
