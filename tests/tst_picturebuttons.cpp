@@ -18,7 +18,8 @@ using namespace window_driver;
 namespace {
 
 const QStringList kButtons = {u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s};
-const QStringList kHotspots = {u"imgServices"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s};
+const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"Image5"_s, u"Image6"_s,
+                               u"Image7"_s};
 
 // Catches the addresses handed to the web browser.
 class UrlCatcher : public QObject {
@@ -245,7 +246,7 @@ void TestPictureButtons::controlsHaveAccessibleNames() {
         QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(name));
         names.insert(widget->accessibleName());
     }
-    QCOMPARE(names.size(), 8);
+    QCOMPARE(names.size(), 9);
     QVERIFY(!names.contains(QString()));
 }
 
@@ -263,6 +264,7 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::newRow("about") << u"Image6"_s << QAccessible::PushButton << u"box Quorvane"_s;
     QTest::newRow("services") << u"imgServices"_s << QAccessible::PushButton
                               << u"dialog 翻译服务"_s;
+    QTest::newRow("compare") << u"imgCompare"_s << QAccessible::PushButton << emptyInput;
     QTest::newRow("help") << u"Image5"_s << QAccessible::Link
                           << u"opens http://127.0.0.1:9/world/jiantizi/"_s;
     QTest::newRow("maker") << u"Image7"_s << QAccessible::Link
@@ -324,9 +326,10 @@ void TestPictureButtons::accessibleTreeLeavesOutTheHiddenPictures() {
                  qPrintable(child->object()->objectName()));
         controls.append(child->object()->objectName());
     }
-    QCOMPARE(controls, (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s,
-                                    u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s,
-                                    u"imgServices"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}));
+    QCOMPARE(controls,
+             (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s, u"imgJa2Ch"_s,
+                          u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s, u"imgServices"_s,
+                          u"imgCompare"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}));
 }
 
 // The status line is a status bar whose name and text are the line. That each change reaches the

@@ -129,7 +129,7 @@ void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &c
     mView.setAnsweringService(answered ? answered->displayName.toString() : QString(),
                               result.fallbacks);
     mSeconds = ElapsedSecondsText(TimeCountAtFirstUse().TimeCount());
-    mView.setStatusText(QStringLiteral("总计耗时: ") + mSeconds + QStringLiteral("秒"));
+    mView.setStatusText(ElapsedStatus(mSeconds));
 }
 
 // The status line and its cause, and the box where the outcome has one.
@@ -196,6 +196,10 @@ clsWaitableTimer &TranslateCommand::WaitTimerAtFirstUse() {
         mWaitTimer = std::make_unique<clsWaitableTimer>();
     }
     return *mWaitTimer;
+}
+
+QString ElapsedStatus(const QString &seconds) {
+    return QStringLiteral("总计耗时: ") + seconds + QStringLiteral("秒");
 }
 
 QString ElapsedSecondsText(qint32 milliSeconds, const QLocale &locale) {

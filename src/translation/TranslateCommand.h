@@ -66,6 +66,7 @@ public:
     // The services of the runs that start from now on.
     void SetChain(ServiceChain chain) { mChain = std::move(chain); }
     const ServiceChain &chain() const { return mChain; }
+    const FetchLimits &limits() const { return mSettings.limits; }
     // The window has gone: an exchange in progress is abandoned at once, a run in progress stops
     // without touching the view again when it resumes, and no later run starts.
     void Abandon();
@@ -124,5 +125,7 @@ private:
 // Milliseconds as seconds in the general number format: up to 15 significant digits, no
 // exponent, no trailing zeros, the locale's decimal separator, and a "0" before it below 1 s.
 QString ElapsedSecondsText(qint32 milliSeconds, const QLocale &locale = QLocale());
+// The status line's form of a translation's elapsed seconds, as ElapsedSecondsText writes them.
+QString ElapsedStatus(const QString &seconds);
 
 }  // namespace quorvane

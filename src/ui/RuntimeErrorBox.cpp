@@ -12,9 +12,12 @@ namespace {
 
 constexpr qint32 kInternalError = 51;
 
-void EndAfterError(qint32 number, const QString &description) {
-    QMessageBox::critical(nullptr, QStringLiteral("Quorvane"),
-                          QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description));
+QString ErrorText(qint32 number, const QString &description) {
+    return QStringLiteral("运行时错误 '%1':\n\n%2").arg(number).arg(description);
+}
+
+void EndAfterError(const QString &text) {
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvane"), text);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::closeAllWindows();
     QCoreApplication::exit(EXIT_FAILURE);
@@ -22,13 +25,23 @@ void EndAfterError(qint32 number, const QString &description) {
 
 }  // namespace
 
+QString RuntimeErrorText(const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const RuntimeError &raised) {
+        return ErrorText(raised.number(), raised.description());
+    } catch (const std::exception &raised) {
+        return ErrorText(kInternalError, QString::fromLocal8Bit(raised.what()));
+    } catch (...) {
+        return ErrorText(kInternalError, QStringLiteral("未知错误"));
+    }
+}
+
 void RunReportingErrors(const std::function<void()> &work) {
     try {
         work();
-    } catch (const RuntimeError &error) {
-        EndAfterError(error.number(), error.description());
-    } catch (const std::exception &error) {
-        EndAfterError(kInternalError, QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception &) {
+        EndAfterError(RuntimeErrorText(std::current_exception()));
     }
 }
 

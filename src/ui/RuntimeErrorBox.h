@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <exception>
 #include <functional>
 
 namespace quorvane {
@@ -8,5 +10,8 @@ namespace quorvane {
 // is shown in the standard error box with its number and description, and the program then ends
 // with a failure status.
 void RunReportingErrors(const std::function<void()> &work);
+
+// A runtime error in the standard error box's words: its number and description.
+QString RuntimeErrorText(const std::exception_ptr &error);
 
 }  // namespace quorvane

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "ui/ComparisonWindow.h"
 #include "ui/ImageControl.h"
 #include "ui/InputFocusRules.h"
 #include "ui/MakerInfo.h"
@@ -102,11 +103,18 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      &frmMain::imgClose_Click},
     {&frmMain::imgServices,
      u"imgServices",
-     {579, 2, 33, 17},
+     {542, 2, 33, 17},
      QAccessible::PushButton,
      u"翻译服务",
      u"选择和设置翻译服务",
      &frmMain::imgServices_Click},
+    {&frmMain::imgCompare,
+     u"imgCompare",
+     {579, 2, 33, 17},
+     QAccessible::PushButton,
+     u"对比翻译",
+     u"用每个翻译服务翻译原文，并排对比译文",
+     &frmMain::CompareServices},
     {&frmMain::Image5,
      u"Image5",
      {616, 2, 33, 17},
@@ -179,6 +187,8 @@ void frmMain::CreateControls() {
     });
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
             [this] { mTranslate.Cancel(); });
+    connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Return, this), &QShortcut::activated, this,
+            &frmMain::CompareServices);
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -364,6 +374,27 @@ void frmMain::TranslateReadText(const QString &text) {
 
 void frmMain::imgServices_Click() {
     ChooseServices();
+}
+
+// An empty input takes the translate command's path: its status line and flash.
+void frmMain::CompareServices() {
+    const QString text = inputText();
+    const TranslateDirection direction = DirectionOfText(text);
+    if (text.isEmpty()) {
+        Translate(direction);
+        return;
+    }
+    if (!mComparison) {
+        mComparison = new ComparisonWindow(this);
+        connect(mComparison, &ComparisonWindow::used, this, &frmMain::UseTranslation);
+    }
+    mComparison->Compare(text, direction, mTranslate.chain(), {.limits = mTranslate.limits()});
+}
+
+void frmMain::UseTranslation(const QString &translation, TranslateDirection direction) {
+    mPressedDirection = direction;
+    ShowInLanguage(txtTop, SourceLanguage(direction));
+    setOutputText(translation);
 }
 
 void frmMain::ChooseServices() {

@@ -17,6 +17,7 @@ class QTextEdit;
 
 namespace quorvane {
 
+class ComparisonWindow;
 class ImageControl;
 class ScreenAreaReader;
 class PictureButtonLooks;
@@ -55,6 +56,12 @@ public:
     // only, and says so in the status line; a chain that cannot be used is reported there and
     // the window keeps its own.
     void UseServicesOfAStart(const QString &services);
+    // Compares the input box's text, in the direction that Ctrl+Return would choose, through
+    // every service of the window's chain, in the comparison window beside this one.
+    void CompareServices();
+    // Shows `translation` in the output box as a translation in `direction` would, status line
+    // aside.
+    void UseTranslation(const QString &translation, TranslateDirection direction);
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
@@ -126,6 +133,7 @@ private:
     ImageControl *Image6 = nullptr;
     ImageControl *Image7 = nullptr;
     ImageControl *imgServices = nullptr;
+    ImageControl *imgCompare = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
     TranslateCommand mTranslate;
@@ -134,6 +142,7 @@ private:
     std::optional<TranslateDirection> mPressedDirection;
     ChainOrigin mChainOrigin = ChainOrigin::Saved;
     QPointer<QDialog> mServicesDialog;
+    ComparisonWindow *mComparison = nullptr;
     ScreenAreaReader *mScreenArea = nullptr;
     std::optional<QPoint> mManualDragOffset;
 };

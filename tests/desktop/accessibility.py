@@ -14,6 +14,7 @@ PICTURES = {
     "关闭": "push button",
     "关于": "push button",
     "翻译服务": "push button",
+    "对比翻译": "push button",
     "帮助": "link",
     "主页": "link",
 }
@@ -118,3 +119,17 @@ print(f"announced: {announced}")
 result = next(node for node in nodes if node.name == "译文")
 check(text_of(result) == "你好，世界", f"the translation reads {text_of(result)!r}")
 print("translation: " + text_of(result))
+
+# 对比翻译 opens the comparison window: a group named by the service, its translation readable.
+next(node for node in nodes if node.name == "对比翻译").queryAction().doAction(0)
+
+
+def card_text():
+    for node in walk(app):
+        if node.name == "Excite" and node.getRoleName() in ("panel", "grouping"):
+            texts = [text_of(child) for child in walk(node) if child.name == "译文"]
+            return texts and texts[0] == "你好，世界" and texts[0]
+    return None
+
+
+print("card: " + wait_for("the comparison's card of the service", card_text))

@@ -14,7 +14,8 @@ start_window_manager
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_quorvane
 timeout 60 /usr/bin/python3 "$(dirname "$0")/accessibility.py" ||
     fail "the window is not usable through AT-SPI"
-[ "$(cat "$REQUESTS")" = \
-    "GET /world/jiantizi/?before=%E3%81%93%E3%82%93%E3%81%AB%E3%81%A1%E3%81%AF&wb_lp=JACH&big5=no HTTP/1.1" ] ||
+# The translation's request, then the comparison's.
+request="GET /world/jiantizi/?before=%E3%81%93%E3%82%93%E3%81%AB%E3%81%A1%E3%81%AF&wb_lp=JACH&big5=no HTTP/1.1"
+[ "$(cat "$REQUESTS")" = "$request"$'\n'"$request" ] ||
     fail "the server received '$(cat "$REQUESTS")'"
 echo "accessibility: ok"

@@ -1,0 +1,238 @@
+#include "ui/ComparisonWindow.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "translation/Comparison.h"
+#include "translation/Messages.h"
+#include "translation/TranslateCommand.h"
+#include "ui/RuntimeErrorBox.h"
+#include "ui/WindowFont.h"
+
+namespace quorvane {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr QSize kWindowSize(520, 620);
+constexpr int kGapToOwner = 8;
+constexpr int kTextHeight = 60;
+constexpr int kSourceWidth = 480;
+
+QLabel *CreateWrappingLabel(const QString &name, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton *CreateButton(const QString &name, const QString &text, const QString &description,
+                          QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleDescription(description);
+    button->setEnabled(false);
+    return button;
+}
+
+QString DirectionCaption(TranslateDirection direction) {
+    return direction == TranslateDirection::Ja2Ch ? u"日 -> 中"_s : u"中 -> 日"_s;
+}
+
+}  // namespace
+
+// One service's part of a comparison: its state, its text, and what can be done with a
+// translation.
+class ComparisonCard : public QGroupBox {
+public:
+    ComparisonCard(const QString &service, TextLanguage language, QWidget *parent)
+        : QGroupBox(service, parent),
+          lblState(CreateWrappingLabel(u"lblState"_s, this)),
+          lblCause(CreateWrappingLabel(u"lblCause"_s, this)),
+          txtTranslation(new QTextEdit(this)),
+          btnCopy(CreateButton(u"btnCopy"_s, u"复制"_s, u"把这个服务的译文复制到剪贴板"_s, this)),
+          btnUse(CreateButton(u"btnUse"_s, u"使用"_s, u"把这个服务的译文放进译文框"_s, this)) {
+        setAccessibleName(service);
+        lblState->setText(u"等待中 ..."_s);
+        lblCause->setAccessibleDescription(u"原因"_s);
+        lblCause->setForegroundRole(QPalette::PlaceholderText);
+        lblCause->hide();
+        txtTranslation->setObjectName(u"txtTranslation"_s);
+        txtTranslation->setReadOnly(true);
+        txtTranslation->setAcceptRichText(false);
+        txtTranslation->setTabChangesFocus(true);
+        txtTranslation->setFixedHeight(kTextHeight);
+        txtTranslation->setFont(LanguageFont(language, font()));
+        txtTranslation->setAccessibleName(u"译文"_s);
+
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(lblState, 1);
+        buttons->addWidget(btnCopy);
+        buttons->addWidget(btnUse);
+        auto *column = new QVBoxLayout(this);
+        column->addLayout(buttons);
+        column->addWidget(txtTranslation);
+        column->addWidget(lblCause);
+        connect(btnCopy, &QPushButton::clicked, this,
+                [this] { QGuiApplication::clipboard()->setText(mTranslation); });
+    }
+
+    QPushButton *useButton() const { return btnUse; }
+    const QString &translation() const { return mTranslation; }
+
+    void ShowArrived(const QString &soFar) {
+        lblState->setText(BusyStatus());
+        txtTranslation->setPlainText(soFar);
+    }
+
+    void ShowTranslation(const QString &translation, qint64 milliSeconds) {
+        mTranslation = translation;
+        lblState->setText(ElapsedStatus(ElapsedSecondsText(qint32(milliSeconds))));
+        txtTranslation->setPlainText(translation);
+        btnCopy->setEnabled(true);
+        btnUse->setEnabled(true);
+    }
+
+    // What arrived before the failure stays; the message takes the buttons' room.
+    void ShowFailure(const QString &message, const QString &cause) {
+        btnCopy->hide();
+        btnUse->hide();
+        lblState->setText(message);
+        lblCause->setText(cause);
+        lblCause->setVisible(!cause.isEmpty());
+        txtTranslation->setVisible(!txtTranslation->document()->isEmpty());
+    }
+
+private:
+    QLabel *lblState;
+    QLabel *lblCause;
+    QTextEdit *txtTranslation;
+    QPushButton *btnCopy;
+    QPushButton *btnUse;
+    QString mTranslation;
+};
+
+ComparisonWindow::ComparisonWindow(QWidget *owner) : QWidget(owner, Qt::Window) {
+    setObjectName(u"ComparisonWindow"_s);
+    setWindowTitle(u"对比翻译 - Quorvane"_s);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(WindowFont());
+    resize(kWindowSize);
+
+    mSource = CreateWrappingLabel(u"lblSource"_s, this);
+    mSource->setWordWrap(false);
+    mSource->setAccessibleDescription(u"原文"_s);
+    auto *cards = new QWidget;
+    mCardColumn = new QVBoxLayout(cards);
+    mCardColumn->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(cards);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(mSource);
+    column->addWidget(scroll, 1);
+
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+}
+
+void ComparisonWindow::Compare(const QString &text, TranslateDirection direction,
+                               const ServiceChain &chain, const JobSettings &settings) {
+    Stop();
+    RemoveCards();
+    mDirection = direction;
+    ShowSource(text);
+    for (const ServiceChoice &choice : chain) {
+        auto *card = new ComparisonCard(choice.service->displayName.toString(),
+                                        TargetLanguage(direction), this);
+        card->setObjectName(u"card%1"_s.arg(mCards.size()));
+        connect(card->useButton(), &QPushButton::clicked, this,
+                [this, card] { emit used(card->translation(), mDirection); });
+        mCardColumn->insertWidget(mCardColumn->count() - 1, card);
+        mCards.push_back(card);
+    }
+    mComparison = new Comparison(text, direction, chain, settings, this);
+    connect(mComparison, &Comparison::arrived, this,
+            [this](qsizetype index, const QString &soFar) { mCards[index]->ShowArrived(soFar); });
+    connect(mComparison, &Comparison::finished, this, &ComparisonWindow::ShowAnswer);
+    if (!isVisible()) {
+        ShowBesideOwner();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// Beside the owner, on the side with the more room (the right one when both have enough), and
+// on the screen.
+void ComparisonWindow::ShowBesideOwner() {
+    const QRect owner = parentWidget()->frameGeometry();
+    const QRect screen = parentWidget()->screen()->availableGeometry();
+    const int roomRight = screen.right() - owner.right();
+    const int roomLeft = owner.left() - screen.left();
+    const int x = roomRight >= width() + kGapToOwner || roomRight >= roomLeft
+                      ? owner.right() + 1 + kGapToOwner
+                      : owner.left() - kGapToOwner - width();
+    move(std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - width())),
+         std::clamp(owner.top(), screen.top(),
+                    std::max(screen.top(), screen.bottom() + 1 - height())));
+}
+
+void ComparisonWindow::ShowSource(const QString &text) {
+    const QString line =
+        mSource->fontMetrics().elidedText(text.simplified(), Qt::ElideRight, kSourceWidth);
+    mSource->setFont(LanguageFont(SourceLanguage(mDirection), font()));
+    mSource->setText(DirectionCaption(mDirection) + u"  "_s + line);
+}
+
+// A failure is told in the window's words for a chain of that one service; a runtime error of
+// the job in the error box's.
+void ComparisonWindow::ShowAnswer(qsizetype index) {
+    ComparisonCard *card = mCards[index];
+    if (const std::exception_ptr error = mComparison->error(index)) {
+        card->ShowFailure(RuntimeErrorText(error), {});
+        return;
+    }
+    const TranslateResult &result = mComparison->result(index);
+    if (result.outcome == TranslateOutcome::Translated) {
+        card->ShowTranslation(*result.translation, mComparison->milliSeconds(index));
+        return;
+    }
+    // The window's words: its box's, or for an answer without a translation its status line's.
+    const ServiceChain service{mComparison->service(index)};
+    const OutcomeWords words = WordsOf(result, service, MessageReader::Window);
+    card->ShowFailure(words.message.isEmpty() ? words.status : words.message,
+                      FailureCause(result, service));
+}
+
+void ComparisonWindow::RemoveCards() {
+    for (ComparisonCard *card : mCards) {
+        delete card;
+    }
+    mCards.clear();
+}
+
+void ComparisonWindow::Stop() {
+    delete std::exchange(mComparison, nullptr);
+}
+
+void ComparisonWindow::closeEvent(QCloseEvent *event) {
+    Stop();
+    event->accept();
+}
+
+}  // namespace quorvane
