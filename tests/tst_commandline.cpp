@@ -26,6 +26,28 @@ Q_DECLARE_METATYPE(LoopbackServer::Script)
 
 namespace {
 
+LoopbackServer::Script Answering(int status, const QByteArray &body) {
+    return [=](LoopbackServer::Exchange &exchange) {
+        exchange.send(LoopbackServer::keepAliveResponse(status, body));
+    };
+}
+
+// What the keyed stand-ins of a chain's tests answer: refusals of each kind, no data, and
+// translations from baidu and google.
+struct ChainAnswers {
+    LoopbackServer::Script quota = Answering(456, R"({"message":"Quota exceeded"})");
+    LoopbackServer::Script forbidden = Answering(403, R"({"message":"Forbidden"})");
+    LoopbackServer::Script badRequest = Answering(400, R"({"message":"Bad request"})");
+    LoopbackServer::Script tooFrequent =
+        Answering(200, R"({"error_code":"54003","error_msg":"Invalid Access Limit"})");
+    LoopbackServer::Script closed = [](LoopbackServer::Exchange &) {};
+    LoopbackServer::Script baidu =
+        stand_in::Keyed(u"baidu"_s, [](const QString &) { return u"我喜欢猫"_s; });
+    LoopbackServer::Script google =
+        stand_in::Google({.page = stand_in::Always(LoopbackServer::keepAliveResponse(
+                              200, stand_in::GooglePage(u"我喜欢猫"_s)))});
+};
+
 // The terminal's words when no data came back from ROOT: the window's, but for the last sentence,
 // which points to the service's help page (HELP) instead of a button.
 QString NoDataMessage(const QString &root) {
@@ -364,22 +386,8 @@ void TestCommandLine::chainFallsBackAndNamesEachService_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errors");
-    const auto always = [](int status, const QByteArray &body) {
-        return LoopbackServer::Script([=](LoopbackServer::Exchange &exchange) {
-            exchange.send(LoopbackServer::keepAliveResponse(status, body));
-        });
-    };
-    const LoopbackServer::Script quota = always(456, R"({"message":"Quota exceeded"})");
-    const LoopbackServer::Script forbidden = always(403, R"({"message":"Forbidden"})");
-    const LoopbackServer::Script badRequest = always(400, R"({"message":"Bad request"})");
-    const LoopbackServer::Script tooFrequent =
-        always(200, R"({"error_code":"54003","error_msg":"Invalid Access Limit"})");
-    const LoopbackServer::Script closed = [](LoopbackServer::Exchange &) {};
-    const LoopbackServer::Script baidu =
-        stand_in::Keyed(u"baidu"_s, [](const QString &) { return u"我喜欢猫"_s; });
-    const LoopbackServer::Script google =
-        stand_in::Google({.page = stand_in::Always(LoopbackServer::keepAliveResponse(
-                              200, stand_in::GooglePage(u"我喜欢猫"_s)))});
+    const ChainAnswers answers;
+    const auto &[quota, forbidden, badRequest, tooFrequent, closed, baidu, google] = answers;
     const QString deeplBaidu = u"deepl=FIRST,baidu=SECOND"_s;
     const QString noData = u"Empty reply from server"_s;
 
@@ -600,20 +608,8 @@ void TestCommandLine::comparisonSaysWhyAServiceGaveNone_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("cards");    // in any order
     QTest::addColumn<QJsonObject>("answers");  // by service, without the seconds
-    const auto always = [](int status, const QByteArray &body) {
-        return LoopbackServer::Script([=](LoopbackServer::Exchange &exchange) {
-            exchange.send(LoopbackServer::keepAliveResponse(status, body));
-        });
-    };
-    const LoopbackServer::Script quota = always(456, R"({"message":"Quota exceeded"})");
-    const LoopbackServer::Script forbidden = always(403, R"({"message":"Forbidden"})");
-    const LoopbackServer::Script badRequest = always(400, R"({"message":"Bad request"})");
-    const LoopbackServer::Script closed = [](LoopbackServer::Exchange &) {};
-    const LoopbackServer::Script baidu =
-        stand_in::Keyed(u"baidu"_s, [](const QString &) { return u"我喜欢猫"_s; });
-    const LoopbackServer::Script google =
-        stand_in::Google({.page = stand_in::Always(LoopbackServer::keepAliveResponse(
-                              200, stand_in::GooglePage(u"我喜欢猫"_s)))});
+    const ChainAnswers answers;
+    const auto &[quota, forbidden, badRequest, tooFrequent, closed, baidu, google] = answers;
     const QString deeplBaidu = u"deepl=FIRST,baidu=SECOND"_s;
     const QString noData = u"Empty reply from server"_s;
     const auto failed = [](const QString &outcome, const QString &reason) {
