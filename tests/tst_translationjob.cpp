@@ -75,7 +75,6 @@ void TestTranslationJob::cancelEndsAStalledExchangeAtOnce() {
     if (job) {
         QVERIFY(!job->isRunning());
     }
-    TranslationJob::EndAll();
 }
 
 // Two jobs at once: each finishes with its own service's answer, neither waiting for the other.

@@ -36,6 +36,7 @@ namespace {
 // left.
 class JobPool {
 public:
+    // The end of the process leaves no thread in an exchange.
     ~JobPool() { EndAll(); }
 
     static JobPool &Process() {
@@ -76,6 +77,7 @@ public:
         mThreads.push_back({run, std::thread(std::move(work))});
     }
 
+private:
     void EndAll() {
         const std::lock_guard lock(mMutex);
         for (Thread &thread : mThreads) {
@@ -87,7 +89,6 @@ public:
         mThreads.clear();
     }
 
-private:
     struct Thread {
         std::shared_ptr<TranslationJob::Run> run;
         std::thread thread;
@@ -178,10 +179,6 @@ void TranslationJob::Finish() {
     }
     mRunning = false;
     emit finished();
-}
-
-void TranslationJob::EndAll() {
-    JobPool::Process().EndAll();
 }
 
 }  // namespace quorvane

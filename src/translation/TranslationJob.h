@@ -38,10 +38,6 @@ public:
     // After `finished`: the runtime error that ended the job, if one did.
     std::exception_ptr error() const { return mError; }
 
-    // Ends the exchanges of every job still running, and waits for their threads: for the end of
-    // a process, which must not leave a thread in an exchange.
-    static void EndAll();
-
     struct Run;  // what the job's thread shares with it
 
 signals:

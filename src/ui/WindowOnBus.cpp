@@ -60,13 +60,20 @@ bool WindowOnBus::AskRunningWindow(WindowRequest request, const QString &service
 // Each request runs after the call has been answered: a translation dispatches events for as
 // long as the service takes, and the caller does not wait for it.
 void WindowOnBus::Translate(const QString &text) {
-    if (text.size() > kLongestText) {
-        sendErrorReply(QDBusError::LimitsExceeded,
-                       u"A text to translate is %1 characters at most."_s.arg(kLongestText));
-        return;
+    if (!Refuses(text, u"A text to translate"_s)) {
+        QMetaObject::invokeMethod(
+            &mWindow, [this, text] { mWindow.TranslateGivenText(text); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        &mWindow, [this, text] { mWindow.TranslateGivenText(text); }, Qt::QueuedConnection);
+}
+
+// A call's text longer than the bound is refused, with an error reply that says so.
+bool WindowOnBus::Refuses(const QString &text, const QString &what) {
+    if (text.size() <= kLongestText) {
+        return false;
+    }
+    sendErrorReply(QDBusError::LimitsExceeded,
+                   u"%1 is %2 characters at most."_s.arg(what).arg(kLongestText));
+    return true;
 }
 
 void WindowOnBus::TranslateSelection() {
@@ -90,14 +97,11 @@ void WindowOnBus::ChooseServices() {
 }
 
 void WindowOnBus::UseServices(const QString &services) {
-    if (services.size() > kLongestText) {
-        sendErrorReply(QDBusError::LimitsExceeded,
-                       u"A chain of services is %1 characters at most."_s.arg(kLongestText));
-        return;
+    if (!Refuses(services, u"A chain of services"_s)) {
+        QMetaObject::invokeMethod(
+            &mWindow, [this, services] { mWindow.UseServicesOfAStart(services); },
+            Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(
-        &mWindow, [this, services] { mWindow.UseServicesOfAStart(services); },
-        Qt::QueuedConnection);
 }
 
 void WindowOnBus::RefuseAction(const QString &name) {

@@ -40,6 +40,8 @@ public:
     void RefuseAction(const QString &name);
 
 private:
+    bool Refuses(const QString &text, const QString &what);
+
     frmMain &mWindow;
 };
 
