@@ -346,10 +346,12 @@ void frmMain::TranslateSelection() {
 }
 
 // Every translation starts here, and its runtime errors end here. A press during a translation
-// takes its place, and one during the empty input's flash has no text to draw.
+// takes its place. An empty input, which flashes at once, has no text to draw in another face.
 void frmMain::Translate(TranslateDirection direction) {
     mPressedDirection = direction;
-    ShowInLanguage(txtTop, SourceLanguage(direction));
+    if (!txtTop->document()->isEmpty()) {
+        ShowInLanguage(txtTop, SourceLanguage(direction));
+    }
     RunReportingErrors([this, direction] { mTranslate.Run(direction); });
 }
 

@@ -117,9 +117,12 @@ status_changed() {
         <(convert "$SCRATCH/after-empty.png" -crop "$status" +repage rgb:-)
 }
 wait_until 5 status_changed || fail "the status line did not say that nothing is selected"
-cmp -s <(convert "$SCRATCH/before-empty.png" -crop "$boxes" +repage rgb:-) \
-    <(convert "$SCRATCH/after-empty.png" -crop "$boxes" +repage rgb:-) ||
-    fail "the boxes changed with nothing selected"
+# The input box's caret may blink between the two pictures: a few pixels, where an emptied or
+# flashing box changes hundreds.
+convert "$SCRATCH/before-empty.png" -crop "$boxes" +repage "$SCRATCH/before-boxes.png"
+convert "$SCRATCH/after-empty.png" -crop "$boxes" +repage "$SCRATCH/after-boxes.png"
+changed=$(compare -metric AE "$SCRATCH/before-boxes.png" "$SCRATCH/after-boxes.png" null: 2>&1 || true)
+[ "${changed%%.*}" -lt 60 ] || fail "the boxes changed with nothing selected ($changed pixels)"
 sleep 0.5
 [ "$(requests)" -eq 3 ] || fail "the clipboard was sent in place of the empty primary selection"
 
