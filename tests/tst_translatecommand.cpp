@@ -11,7 +11,7 @@
 #include "common/RuntimeError.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;

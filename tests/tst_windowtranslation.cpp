@@ -16,7 +16,7 @@
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "translation/Messages.h"
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 #include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 

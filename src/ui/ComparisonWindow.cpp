@@ -16,7 +16,7 @@
 
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/WindowFont.h"
 

@@ -14,7 +14,7 @@
 
 #include "common/ExitStatus.h"
 #include "keys/SecretKeys.h"
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
 #include "translation/TranslationJob.h"
 #include "ui/WindowFont.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "config/Configuration.h"
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
 #include "ui/WindowAccessibility.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "ui/FontConfigurationAhead.h"
+#include "app/FontConfigurationAhead.h"
 #include "ui/QuorvaneApplication.h"
 #include "ui/WindowOnBus.h"
 #include "ui/frmMain.h"

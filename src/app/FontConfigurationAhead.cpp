@@ -1,4 +1,4 @@
-#include "ui/FontConfigurationAhead.h"
+#include "app/FontConfigurationAhead.h"
 
 #ifdef QUORVANE_FONTCONFIG
 #include <fontconfig/fontconfig.h>

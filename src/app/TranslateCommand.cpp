@@ -1,4 +1,4 @@
-#include "translation/TranslateCommand.h"
+#include "app/TranslateCommand.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
