@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "ui/AboutBox.h"
 #include "ui/ComparisonWindow.h"
 #include "ui/ImageControl.h"
 #include "ui/InputFocusRules.h"
@@ -56,18 +57,6 @@ void SetGround(QWidget *widget, QPalette::ColorRole role, const QColor &colour) 
 void Describe(QWidget *widget, const QString &name, const QString &description) {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(description);
-}
-
-QString AboutText() {
-    return QStringList{QStringLiteral("Quorvanev1.0"),
-                       QString(),
-                       QStringLiteral("作者:") + QString::fromUtf16(maker::kAuthor),
-                       QStringLiteral("邮箱:") + QString::fromUtf16(maker::kEmail),
-                       QStringLiteral("QQ:") + QString::fromUtf16(maker::kQQ),
-                       QString::fromUtf16(maker::kHomePage),
-                       QString(),
-                       QStringLiteral("2010-11-11")}
-        .join(QStringLiteral("\r\n"));
 }
 
 }  // namespace
@@ -446,9 +435,7 @@ void frmMain::ReportSettingsProblem(const QString &problem) {
 }
 
 void frmMain::Image6_Click() {
-    QMessageBox about(QMessageBox::Information, QStringLiteral("Quorvane"), AboutText(),
-                      QMessageBox::Ok, this);
-    about.exec();
+    ShowAboutBox(this);
 }
 
 void frmMain::Image7_Click() {
