@@ -13,6 +13,7 @@
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
 #include "ui/ComparisonWindow.h"
+#include "ui/WindowServices.h"
 #include "ui/frmMain.h"
 
 using namespace quorvane;
@@ -208,7 +209,7 @@ void TestComparisonWindow::secondCompareRestartsWithTheNewText() {
     start({stand_in::Classic(held.server().root())});
     compare(u"一"_s);
     QTRY_COMPARE(held.server().requests().size(), 1);
-    mWindow->UseChainForSession({stand_in::Classic(echo.root())}, ChainOrigin::Option);
+    mWindow->services().UseForSession({stand_in::Classic(echo.root())}, ChainOrigin::Option);
     compare(u"二"_s);
     QCOMPARE(comparison()->findChildren<Comparison *>().size(), 1);
     QTRY_COMPARE(cardText(0)->toPlainText(), u"译二"_s);

@@ -21,6 +21,7 @@
 #include "support/WindowDriver.h"
 #include "ui/ServicesDialog.h"
 #include "ui/StatusLine.h"
+#include "ui/WindowServices.h"
 #include "ui/frmMain.h"
 
 using namespace quorvane;
@@ -115,7 +116,7 @@ void TestServicesDialog::cleanup() {
 
 ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain, ChainOrigin origin) {
     mWindow = std::make_unique<frmMain>(chain);
-    mWindow->UseChainForSession(chain, origin);
+    mWindow->services().UseForSession(chain, origin);
     mWindow->show();
     return Reopen();
 }

@@ -8,10 +8,11 @@
 #include <future>
 #include <vector>
 
-#include "cli/CommandLine.h"
 #include "app/FontConfigurationAhead.h"
+#include "cli/CommandLine.h"
 #include "ui/QuorvaneApplication.h"
 #include "ui/WindowOnBus.h"
+#include "ui/WindowServices.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -122,7 +123,7 @@ int main(int argc, char **argv) {
         return keyed.failureStatus;
     }
     quorvane::frmMain window(*keyed.chain.chain);
-    window.UseChainForSession(*keyed.chain.chain, run->origin);
+    window.services().UseForSession(*keyed.chain.chain, run->origin);
     WindowOnBus onBus(window);
     if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
         WindowOnBus::AskRunningWindow(run->request, run->serviceOption)) {

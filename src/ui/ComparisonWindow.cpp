@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/TranslateCommand.h"
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
-#include "app/TranslateCommand.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/WindowFont.h"
 

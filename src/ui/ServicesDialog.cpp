@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/TranslateCommand.h"
 #include "common/ExitStatus.h"
 #include "keys/SecretKeys.h"
-#include "app/TranslateCommand.h"
 #include "translation/TranslateRequest.h"
 #include "translation/TranslationJob.h"
 #include "ui/WindowFont.h"

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 
+#include "ui/WindowServices.h"
 #include "ui/frmMain.h"
 
 namespace quorvane {
@@ -99,7 +100,7 @@ void WindowOnBus::ChooseServices() {
 void WindowOnBus::UseServices(const QString &services) {
     if (!Refuses(services, u"A chain of services"_s)) {
         QMetaObject::invokeMethod(
-            &mWindow, [this, services] { mWindow.UseServicesOfAStart(services); },
+            &mWindow, [this, services] { mWindow.services().UseFromStart(services); },
             Qt::QueuedConnection);
     }
 }

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
@@ -16,18 +15,18 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "ui/AboutBox.h"
 #include "ui/ComparisonWindow.h"
 #include "ui/ImageControl.h"
 #include "ui/InputFocusRules.h"
 #include "ui/MakerInfo.h"
+#include "ui/MessageBoxes.h"
 #include "ui/PictureButtonLooks.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/ScreenArea.h"
-#include "ui/ServicesDialog.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowFont.h"
+#include "ui/WindowServices.h"
 
 namespace quorvane {
 
@@ -143,6 +142,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setAttribute(Qt::WA_OpaquePaintEvent);
     CreateControls();
     CreatePictureControls();
+    mServices = new WindowServices(mTranslate, *rtbMsg, *this);
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mScreenArea = new ScreenAreaReader(TakeScreenPictures, this);
@@ -390,44 +390,7 @@ void frmMain::UseTranslation(const QString &translation, TranslateDirection dire
 
 void frmMain::ChooseServices() {
     ShowActivated();
-    if (mServicesDialog && mServicesDialog->isVisible()) {
-        mServicesDialog->raise();
-        mServicesDialog->activateWindow();
-        return;
-    }
-    auto *dialog =
-        new ServicesDialog(mTranslate.chain(), mChainOrigin, ReadSavedServices().saved, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { UseServices(dialog->chosen()); });
-    mServicesDialog = dialog;
-    dialog->open();
-}
-
-// The chain that the dialog kept, with its keys as a start reads them: the user chose it, so it
-// serves this run whatever the run started with.
-void frmMain::UseServices(const SavedServices &saved) {
-    const KeyedChain keyed = WithKeys(ChainOf(saved).chain.value_or(mTranslate.chain()));
-    if (!keyed.chain.chain) {
-        showFailureMessage(keyed.chain.error, {});
-        return;
-    }
-    UseChainForSession(*keyed.chain.chain, ChainOrigin::Saved);
-}
-
-void frmMain::UseChainForSession(const ServiceChain &chain, ChainOrigin origin) {
-    mTranslate.SetChain(chain);
-    mChainOrigin = origin;
-}
-
-void frmMain::UseServicesOfAStart(const QString &services) {
-    const ServiceChainOrError chosen = ChosenServices(services).chain;
-    const ServiceChainOrError keyed = chosen.chain ? WithKeys(*chosen.chain).chain : chosen;
-    if (!keyed.chain) {
-        rtbMsg->setLine(u"错误:"_s + keyed.error);
-        return;
-    }
-    UseChainForSession(*keyed.chain, ChainOrigin::Option);
-    rtbMsg->setLine(u"本次运行使用命令行给出的服务 %1"_s.arg(ChainNames(*keyed.chain)));
+    mServices->Choose();
 }
 
 void frmMain::ReportSettingsProblem(const QString &problem) {
@@ -480,12 +443,7 @@ void frmMain::setAnsweringService(const QString &service, const QStringList &fal
 }
 
 void frmMain::showFailureMessage(const QString &text, const QString &cause) {
-    QMessageBox failure(QMessageBox::Warning, QStringLiteral("Quorvane"), text, QMessageBox::Ok,
-                        this);
-    // A service's own words are shown as they stand, never as markup.
-    failure.setTextFormat(Qt::PlainText);
-    failure.setDetailedText(cause);
-    failure.exec();
+    ShowFailureBox(this, text, cause);
 }
 
 }  // namespace quorvane

@@ -3,16 +3,14 @@
 #include <QAccessible>
 #include <QPixmap>
 #include <QPoint>
-#include <QPointer>
 #include <optional>
 
-#include "config/Configuration.h"
 #include "app/TranslateCommand.h"
+#include "config/Configuration.h"
 #include "translation/TranslateRequest.h"
 #include "ui/WindowAccessibility.h"
 
 class QCheckBox;
-class QDialog;
 class QTextEdit;
 
 namespace quorvane {
@@ -22,6 +20,7 @@ class ImageControl;
 class ScreenAreaReader;
 class PictureButtonLooks;
 class StatusLine;
+class WindowServices;
 struct SkinImages;
 
 // The program's only window: an 800 x 576 skin without a system frame. It lays out its controls,
@@ -46,16 +45,10 @@ public:
     // Freezes the screens for the user to drag a rectangle over text; its text goes into the
     // input box in place of what was there and is translated as TranslateGivenText does.
     void TranslateScreenArea();
-    // Shows the window and the services dialog over it; the chain that the dialog keeps serves
-    // the translations from then on. The dialog edits the saved chain, also while this run uses
-    // another.
+    // Shows the window and the services dialog over it.
     void ChooseServices();
-    // Makes `chain` the window's for this run, and remembers where it came from.
-    void UseChainForSession(const ServiceChain &chain, ChainOrigin origin);
-    // Translates through the services that a later start gave with --service, for this session
-    // only, and says so in the status line; a chain that cannot be used is reported there and
-    // the window keeps its own.
-    void UseServicesOfAStart(const QString &services);
+    // The services the window translates through.
+    WindowServices &services() { return *mServices; }
     // Compares the input box's text, in the direction that Ctrl+Return would choose, through
     // every service of the window's chain, in the comparison window beside this one.
     void CompareServices();
@@ -105,7 +98,6 @@ private:
     void Image6_Click();
     void Image7_Click();
     void imgServices_Click();
-    void UseServices(const SavedServices &saved);
     void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
     void ShowInLanguage(QTextEdit *box, TextLanguage language);
@@ -140,8 +132,7 @@ private:
     // The direction of the last press; until the first, the input box's language follows its
     // text.
     std::optional<TranslateDirection> mPressedDirection;
-    ChainOrigin mChainOrigin = ChainOrigin::Saved;
-    QPointer<QDialog> mServicesDialog;
+    WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
     ScreenAreaReader *mScreenArea = nullptr;
     std::optional<QPoint> mManualDragOffset;

@@ -1,4 +1,4 @@
-#include "ui/AboutBox.h"
+#include "ui/MessageBoxes.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -27,6 +27,14 @@ void ShowAboutBox(QWidget *parent) {
     QMessageBox about(QMessageBox::Information, QStringLiteral("Quorvane"), AboutText(),
                       QMessageBox::Ok, parent);
     about.exec();
+}
+
+void ShowFailureBox(QWidget *parent, const QString &text, const QString &cause) {
+    QMessageBox failure(QMessageBox::Warning, QStringLiteral("Quorvane"), text, QMessageBox::Ok,
+                        parent);
+    failure.setTextFormat(Qt::PlainText);
+    failure.setDetailedText(cause);
+    failure.exec();
 }
 
 }  // namespace quorvane
