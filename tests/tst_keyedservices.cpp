@@ -4,8 +4,8 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "translation/KeyedServices.h"
 #include "translation/TranslateRequest.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace stand_in;

@@ -7,10 +7,9 @@
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
 #include "support/TestCertificates.h"
-#include "translation/ClassicService.h"
-#include "translation/GoogleService.h"
 #include "translation/Messages.h"
 #include "translation/TranslateRequest.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace stand_in;

@@ -5,10 +5,7 @@
 #include <algorithm>
 
 #include "common/BuildInfo.h"
-#include "translation/ClassicService.h"
-#include "translation/GoogleService.h"
-#include "translation/KeyedServices.h"
-#include "translation/LibreTranslateService.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 
@@ -65,24 +62,6 @@ const Service *ServiceNamed(QStringView name) {
     const auto service = std::find_if(Services().begin(), Services().end(),
                                       [name](const Service *row) { return row->name == name; });
     return service == Services().end() ? nullptr : *service;
-}
-
-QString ServiceChoice::RootOf(const Endpoint &endpoint) const {
-    return root.isEmpty() ? endpoint.root.toString() : root;
-}
-
-QString ServiceChoice::FirstRoot() const {
-    return RootOf(service->endpoints.front());
-}
-
-QString ServiceChoice::HelpPage() const {
-    return service->helpPage(*this);
-}
-
-HttpRequest ServiceChoice::RequestOf(const Endpoint &endpoint, const QStringList &texts,
-                                     TranslateDirection direction) const {
-    return endpoint.request({RootOf(endpoint), texts, direction, key,
-                             model.isEmpty() ? service->defaultModel.toString() : model, region});
 }
 
 QString ServiceNames() {

@@ -1,6 +1,5 @@
-#include "translation/LibreTranslateService.h"
-
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 
