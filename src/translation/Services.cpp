@@ -110,6 +110,10 @@ QString KeyVariable(const Service &service) {
     return u"QUORVANE_KEY_"_s + service.name.toString().toUpper();
 }
 
+QString ModelVariable(const Service &service) {
+    return u"QUORVANE_"_s + service.name.toString().toUpper() + u"_MODEL"_s;
+}
+
 QString KeyProblem(const Service &service, const QString &key) {
     const KeyForm &form = service.key;
     const QString name = service.name.toString();

@@ -35,6 +35,9 @@ QString ChainNames(const ServiceChain &chain);
 // The environment variable that gives the key of `service`: QUORVANE_KEY_ and its name in
 // capitals.
 QString KeyVariable(const Service &service);
+// The environment variable that names the model of a service of models: QUORVANE_, its name in
+// capitals and _MODEL.
+QString ModelVariable(const Service &service);
 // Why `key` cannot be the key of `service`, never quoting the key; "" when it can.
 QString KeyProblem(const Service &service, const QString &key);
 // Why `region` cannot be a region of `service`; "" when it can.

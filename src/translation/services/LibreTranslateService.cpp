@@ -51,6 +51,7 @@ const Service kLibreTranslateService = {
     .encoding = QueryEncoding::KeepUnreserved,
     .batch = {},
     .key = {.shape = u"KEY", .required = false},
+    .legacyKeyVariable = u"QUORVANE_LIBRETRANSLATE_KEY",
     .helpPage = HelpPage,
     .asksRoot = true,
 };
