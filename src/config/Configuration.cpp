@@ -72,7 +72,7 @@ SavedServicesRead ReadSavedServices() {
     }
     SavedServicesRead read;
     QStringList problems;
-    // Written by hand without quotes, "deepl,google" reads as a list of two.
+    // Written by hand without quotes, "NAME,OTHER" reads as a list of two.
     const QString chain = settings.value(kChainKey).toStringList().join(u',');
     for (const QString &element : chain.split(u',', Qt::SkipEmptyParts)) {
         if (std::optional<QString> kept = ReadChainElement(element, problems)) {

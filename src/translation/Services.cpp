@@ -13,11 +13,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const Service *const kServices[] = {
-    &kGoogleService,  &kDeepLService,  &kBaiduService, &kYoudaoService,         &kAzureService,
-    &kTencentService, &kCaiyunService, &kLlmService,   &kLibreTranslateService, &kClassicService,
-};
-
 // A host with an optional port, and a path where the service takes one.
 bool IsServiceRoot(const QString &root, bool withPath) {
     static const QRegularExpression form(
@@ -55,7 +50,7 @@ std::optional<ServiceChoice> ParseServiceChoice(const QString &value, QString &e
 }  // namespace
 
 std::span<const Service *const> Services() {
-    return kServices;
+    return kServiceRows;
 }
 
 const Service *ServiceNamed(QStringView name) {

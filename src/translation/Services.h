@@ -29,7 +29,7 @@ ServiceChainOrError ChooseService(const std::optional<QString> &option, const QS
                                   const QString &saved = {});
 // The services' names, joined by ", ".
 QString ServiceNames();
-// The names of the chain's services, as --service writes them without roots: "deepl,google".
+// The names of the chain's services, as --service writes them without roots: "NAME,OTHER".
 QString ChainNames(const ServiceChain &chain);
 
 // The environment variable that gives the key of `service`: QUORVANE_KEY_ and its name in

@@ -6,8 +6,9 @@
 
 #include "translation/Service.h"
 
-// The rows of the table of services, one file each in this folder, and what of them is worth
-// reaching from outside: the readers and signs that tests and fuzzers check on their own.
+// The rows of the table of services, one file each in this folder, the table's list, and what of
+// them is worth reaching from outside: the readers and signs that tests and fuzzers check on their
+// own.
 namespace quorvane {
 
 // Google Translate's free endpoints: its JSON endpoint for segments, its dictionary endpoint,
@@ -26,6 +27,13 @@ extern const Service kLlmService;
 extern const Service kLibreTranslateService;
 // The translation page that Quorvane was first written for, at the build's root.
 extern const Service kClassicService;
+
+// The table of services, in the order that --help, usage errors and the services dialog list
+// them.
+inline constexpr const Service *kServiceRows[] = {
+    &kGoogleService,  &kDeepLService,  &kBaiduService, &kYoudaoService,         &kAzureService,
+    &kTencentService, &kCaiyunService, &kLlmService,   &kLibreTranslateService, &kClassicService,
+};
 
 // The content of the page's first div of class result-container, character references decoded.
 std::optional<QString> GooglePageTranslation(const HttpAnswer &answer);
