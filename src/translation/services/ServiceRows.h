@@ -28,8 +28,8 @@ extern const Service kLibreTranslateService;
 // The translation page that Quorvane was first written for, at the build's root.
 extern const Service kClassicService;
 
-// The table of services, in the order that --help, usage errors and the services dialog list
-// them.
+// The table of services, in the order that --help and usage errors list them, and the services
+// dialog the ones outside the chain.
 inline constexpr const Service *kServiceRows[] = {
     &kGoogleService,  &kDeepLService,  &kBaiduService, &kYoudaoService,         &kAzureService,
     &kTencentService, &kCaiyunService, &kLlmService,   &kLibreTranslateService, &kClassicService,
