@@ -6,9 +6,9 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "translation/ClassicService.h"
 #include "translation/TranslateRequest.h"
 #include "translation/modPub.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;

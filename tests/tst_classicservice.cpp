@@ -2,9 +2,9 @@
 
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "translation/ClassicService.h"
 #include "translation/HtmlCharacterReferences.h"
 #include "translation/TranslateRequest.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;

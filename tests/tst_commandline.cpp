@@ -290,12 +290,18 @@ void TestCommandLine::answersHelpAndVersion() {
     QVERIFY2(run.output.startsWith(begins), run.output.constData());
     if (begins.startsWith("Usage")) {
         for (const QByteArray name :
-             {"--ja2ch",     "--ch2ja",      "--auto",   "--version",        "--service",
-              "--store-key", "--forget-key", "google:",  "deepl:",           "baidu:",
-              "youdao:",     "azure:",       "tencent:", "caiyun:",          "libretranslate:",
-              "classic:",    "--compare",    "--json",   "QUORVANE_SERVICE", "QUORVANE_KEY_DEEPL",
-              "APPID:SECRET"}) {
+             {"--ja2ch", "--ch2ja", "--auto", "--version", "--service", "--store-key",
+              "--forget-key", "--compare", "--json", "QUORVANE_SERVICE"}) {
             QVERIFY(run.output.contains(name));
+        }
+        const QString help = QString::fromUtf8(run.output);
+        for (const Service *service : Services()) {
+            const QString name = service->name.toString();
+            QVERIFY2(help.contains(name + u": "_s + service->summary.toString()), qPrintable(name));
+            if (!service->key.shape.isEmpty()) {
+                QVERIFY2(help.contains(service->key.shape), qPrintable(name));
+                QVERIFY2(help.contains(u"QUORVANE_KEY_"_s + name.toUpper()), qPrintable(name));
+            }
         }
     } else {
         QCOMPARE(run.output, begins);
@@ -344,22 +350,17 @@ void TestCommandLine::choosesAndReportsTheService_data() {
     QTest::newRow("unknown service")
         << google << none << QStringList{u"--service"_s, u"bing"_s, u"--ja2ch"_s, u"x"_s} << 64
         << QString()
-        << u"Unknown service 'bing'. The services: google, deepl, baidu, youdao, azure, tencent, "
-           u"caiyun, llm, "
-           u"libretranslate, classic.\n"_s;
+        << u"Unknown service 'bing'. The services: "_s + stand_in::AllNames() + u".\n"_s;
     QTest::newRow("root with a path")
         << google << none
         << QStringList{u"--service"_s, u"google=http://127.0.0.1:9/x"_s, u"--ja2ch"_s, u"x"_s} << 64
         << QString()
         << u"Not a service root: 'http://127.0.0.1:9/x'. A root is http:// or https:// and a host, "
-           u"with an optional port and no path. The services: google, deepl, baidu, youdao, azure, "
-           u"tencent, caiyun, llm, "
-           u"libretranslate, classic.\n"_s;
+           u"with an optional port and no path. The services: "_s +
+               stand_in::AllNames() + u".\n"_s;
     QTest::newRow("unknown service in the environment")
         << google << QByteArray("yandex") << QStringList{u"--ja2ch"_s, u"x"_s} << 64 << QString()
-        << u"Unknown service 'yandex'. The services: google, deepl, baidu, youdao, azure, tencent, "
-           u"caiyun, llm, "
-           u"libretranslate, classic.\n"_s;
+        << u"Unknown service 'yandex'. The services: "_s + stand_in::AllNames() + u".\n"_s;
 }
 
 void TestCommandLine::choosesAndReportsTheService() {
@@ -709,11 +710,9 @@ void TestCommandLine::asksForTheWindow_data() {
                                    << WindowRequest::TranslateSelection;
     QTest::newRow("the services") << QStringList{u"--services"_s} << true << buildDefault
                                   << WindowRequest::ChooseServices;
-    QTest::newRow("an unknown service") << QStringList{u"--service"_s, u"bing"_s} << true
-                                        << u"Unknown service 'bing'. The services: google, deepl, "
-                                           u"baidu, youdao, azure, tencent, caiyun, llm, "
-                                           u"libretranslate, classic."_s
-                                        << show;
+    QTest::newRow("an unknown service")
+        << QStringList{u"--service"_s, u"bing"_s} << true
+        << u"Unknown service 'bing'. The services: "_s + stand_in::AllNames() + u"."_s << show;
     QTest::newRow("a direction") << QStringList{u"--service"_s, u"google"_s, u"--ja2ch"_s} << false
                                  << QString() << show;
     QTest::newRow("the selection and a text")

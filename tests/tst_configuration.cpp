@@ -14,7 +14,8 @@ Q_DECLARE_METATYPE(quorvane::ChainOrigin)
 
 namespace {
 
-const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE).section(u'=', 0, 0);
+// The build's default chain, a root included where the build gives one.
+const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE);
 
 }  // namespace
 
@@ -29,6 +30,8 @@ private slots:
     void chainIsChosenInOrderOfPrecedence_data();
     void chainIsChosenInOrderOfPrecedence();
     void savedFieldsFillWhatTheChoiceLeaves();
+    void keyComesFromItsVariableElseTheOlderOne_data();
+    void keyComesFromItsVariableElseTheOlderOne();
     void whatCannotBeUsedIsReportedAndPassedOver_data();
     void whatCannotBeUsedIsReportedAndPassedOver();
     void unreadableFileIsReportedAndIgnored();
@@ -43,7 +46,6 @@ private:
 void TestConfiguration::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
-    qunsetenv("QUORVANE_SERVICE");
 }
 
 void TestConfiguration::Write(const QList<std::pair<QString, QString>> &values) {
@@ -105,7 +107,7 @@ void TestConfiguration::chainInTheFileTakesRootsAsTheOptionDoes() {
         "[libretranslate]\nroot=https://other.example.org\n\n"
         "[llm]\nroot=http://127.0.0.1:8080/v1\n");
     file.close();
-    const ChosenChain chosen = ChosenServices(std::nullopt);
+    const ChosenChain chosen = ChosenServices(std::nullopt, {});
     QCOMPARE(chosen.settingsProblem, QString());
     QCOMPARE(stand_in::Names(*chosen.chain.chain), u"libretranslate,llm,google"_s);
     QCOMPARE(chosen.chain.chain->at(0).root, u"https://lt.example.org"_s);
@@ -138,13 +140,11 @@ void TestConfiguration::chainIsChosenInOrderOfPrecedence() {
     if (!saved.isEmpty()) {
         Write({{u"translation/services"_s, saved}});
     }
-    if (!environment.isEmpty()) {
-        qputenv("QUORVANE_SERVICE", environment.toUtf8());
-    }
-    const ChosenChain chosen = ChosenServices(option);
+    const ChosenChain chosen = ChosenServices(option, environment);
     QCOMPARE(chosen.settingsProblem, QString());
     QVERIFY(chosen.chain.chain);
-    QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
+    QCOMPARE(stand_in::Names(*chosen.chain.chain),
+             stand_in::Names(*ParseServiceChain(chain).chain));
     QCOMPARE(chosen.origin, origin);
 }
 
@@ -153,26 +153,49 @@ void TestConfiguration::savedFieldsFillWhatTheChoiceLeaves() {
            {u"llm/root"_s, u"http://127.0.0.1:8080/v1"_s},
            {u"llm/model"_s, u"qwen2.5:14b"_s},
            {u"tencent/region"_s, u"ap-shanghai"_s}});
-    const ServiceChain fromFile = *ChosenServices(std::nullopt).chain.chain;
+    const ServiceChain fromFile = *ChosenServices(std::nullopt, {}).chain.chain;
     QCOMPARE(fromFile[0].root, u"http://127.0.0.1:8080/v1"_s);
     QCOMPARE(fromFile[0].model, u"qwen2.5:14b"_s);
     QCOMPARE(fromFile[1].region, u"ap-shanghai"_s);
 
     // A root that the option gives is its own; the file still gives what the option does not.
-    const ServiceChain fromOption = *ChosenServices(u"llm=http://127.0.0.1:11434/v1"_s).chain.chain;
+    const ServiceChain fromOption =
+        *ChosenServices(u"llm=http://127.0.0.1:11434/v1"_s, {}).chain.chain;
     QCOMPARE(fromOption[0].root, u"http://127.0.0.1:11434/v1"_s);
     QCOMPARE(fromOption[0].model, u"qwen2.5:14b"_s);
 
     // The environment's model comes before the file's.
-    qputenv("QUORVANE_LLM_MODEL", "llama3.1:8b");
-    const KeyedChain keyed = WithKeys(fromFile);
-    qunsetenv("QUORVANE_LLM_MODEL");
+    QProcessEnvironment environment;
+    environment.insert(u"QUORVANE_LLM_MODEL"_s, u"llama3.1:8b"_s);
+    const KeyedChain keyed = WithKeys(fromFile, environment);
     QCOMPARE(keyed.chain.chain->front().model, u"llama3.1:8b"_s);
+}
+
+void TestConfiguration::keyComesFromItsVariableElseTheOlderOne_data() {
+    QTest::addColumn<QStringList>("variables");  // NAME=VALUE
+    QTest::addColumn<QString>("key");
+    QTest::newRow("its own") << QStringList{u"QUORVANE_KEY_LIBRETRANSLATE=own"_s,
+                                            u"QUORVANE_LIBRETRANSLATE_KEY=older"_s}
+                             << u"own"_s;
+    QTest::newRow("the older one")
+        << QStringList{u"QUORVANE_LIBRETRANSLATE_KEY=older"_s} << u"older"_s;
+}
+
+void TestConfiguration::keyComesFromItsVariableElseTheOlderOne() {
+    QFETCH(QStringList, variables);
+    QFETCH(QString, key);
+    QProcessEnvironment environment;
+    for (const QString &variable : variables) {
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    }
+    const KeyedChain keyed = WithKeys(*ParseServiceChain(u"libretranslate"_s).chain, environment);
+    QVERIFY2(keyed.chain.chain, qPrintable(keyed.chain.error));
+    QCOMPARE(keyed.chain.chain->front().key, key);
 }
 
 void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver_data() {
     QTest::addColumn<QList<std::pair<QString, QString>>>("file");
-    QTest::addColumn<QString>("chain");
+    QTest::addColumn<QString>("chain");  // as --service writes it: what is left of the file
     QTest::addColumn<QString>("named");  // what the problem names
     QTest::newRow("an unknown service")
         << QList<std::pair<QString, QString>>{{u"translation/services"_s, u"bing,deepl"_s}}
@@ -204,21 +227,23 @@ void TestConfiguration::whatCannotBeUsedIsReportedAndPassedOver() {
     QFETCH(QString, chain);
     QFETCH(QString, named);
     Write(file);
-    const ChosenChain chosen = ChosenServices(std::nullopt);
+    const ChosenChain chosen = ChosenServices(std::nullopt, {});
     QCOMPARE(chosen.settingsProblem.count(named), 1);
-    QCOMPARE(stand_in::Names(*chosen.chain.chain), chain);
-    for (const ServiceChoice &choice : *chosen.chain.chain) {
-        QCOMPARE(choice.root, QString());
-        QCOMPARE(choice.region, QString());
+    const ServiceChain expected = *ParseServiceChain(chain).chain;
+    QCOMPARE(stand_in::Names(*chosen.chain.chain), stand_in::Names(expected));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(chosen.chain.chain->at(i).root, expected[i].root);
+        QCOMPARE(chosen.chain.chain->at(i).region, QString());
     }
 }
 
 void TestConfiguration::unreadableFileIsReportedAndIgnored() {
     // A folder where the file should be cannot be read, even by root.
     QVERIFY(QDir().mkpath(SettingsPath()));
-    const ChosenChain chosen = ChosenServices(std::nullopt);
+    const ChosenChain chosen = ChosenServices(std::nullopt, {});
     QVERIFY2(chosen.settingsProblem.contains(SettingsPath()), qPrintable(chosen.settingsProblem));
-    QCOMPARE(stand_in::Names(*chosen.chain.chain), kBuildDefault);
+    QCOMPARE(stand_in::Names(*chosen.chain.chain),
+             stand_in::Names(*ParseServiceChain(kBuildDefault).chain));
     QVERIFY(!WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
 }
 

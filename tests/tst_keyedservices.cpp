@@ -4,8 +4,8 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "translation/KeyedServices.h"
 #include "translation/TranslateRequest.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace stand_in;
@@ -16,8 +16,18 @@ Q_DECLARE_METATYPE(TranslateDirection)
 
 namespace {
 
-const QStringList kKeyed{u"deepl"_s, u"baidu"_s,   u"youdao"_s,
-                         u"azure"_s, u"tencent"_s, u"caiyun"_s};
+// The services that send nothing without the user's key, each with its stand-in.
+QStringList KeyedNames() {
+    QStringList names;
+    for (const Service *service : Services()) {
+        if (NeedsKey(*service)) {
+            names.append(service->name.toString());
+        }
+    }
+    return names;
+}
+
+const QStringList kKeyed = KeyedNames();
 
 ServiceChoice Keyed(const QString &name, const LoopbackServer &server) {
     ServiceChoice choice = Choice(name, server.root());

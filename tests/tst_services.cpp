@@ -7,10 +7,9 @@
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
 #include "support/TestCertificates.h"
-#include "translation/ClassicService.h"
-#include "translation/GoogleService.h"
 #include "translation/Messages.h"
 #include "translation/TranslateRequest.h"
+#include "translation/services/ServiceRows.h"
 
 using namespace quorvane;
 using namespace stand_in;
@@ -505,9 +504,7 @@ void TestServices::choosesTheService_data() {
     QTest::addColumn<QString>("root");  // of the first service's first endpoint
     QTest::addColumn<QString>("error");
     using Option = std::optional<QString>;
-    const QString names =
-        u"The services: google, deepl, baidu, youdao, azure, tencent, caiyun, llm, libretranslate, "
-        u"classic."_s;
+    const QString names = u"The services: "_s + AllNames() + u"."_s;
     const ServiceChoice buildDefault =
         ParseServiceChain(QStringLiteral(QUORVANE_DEFAULT_SERVICE)).chain->front();
     QTest::newRow("build default")

@@ -12,8 +12,10 @@ public:
     LibraryFunctions(const QString &name, int version)
         : mLibrary(name, version), mFound(mLibrary.load()) {}
 
+    // Sets `function` to the library's function called `name`; null when it, or one before it,
+    // is missing.
     template <typename Function>
-    void Resolve(Function &function, const char *name) {
+    void LookUp(Function &function, const char *name) {
         function = reinterpret_cast<Function>(mFound ? mLibrary.resolve(name) : nullptr);
         mFound = function != nullptr;
     }

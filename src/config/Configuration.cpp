@@ -72,7 +72,7 @@ SavedServicesRead ReadSavedServices() {
     }
     SavedServicesRead read;
     QStringList problems;
-    // Written by hand without quotes, "deepl,google" reads as a list of two.
+    // Written by hand without quotes, "NAME,OTHER" reads as a list of two.
     const QString chain = settings.value(kChainKey).toStringList().join(u',');
     for (const QString &element : chain.split(u',', Qt::SkipEmptyParts)) {
         if (std::optional<QString> kept = ReadChainElement(element, problems)) {
@@ -132,9 +132,8 @@ ServiceChainOrError WithSavedFields(ServiceChainOrError chosen, const SavedServi
 
 }  // namespace
 
-ChosenChain ChosenServices(const std::optional<QString> &option) {
+ChosenChain ChosenServices(const std::optional<QString> &option, const QString &environment) {
     const SavedServicesRead read = ReadSavedServices();
-    const QString environment = qEnvironmentVariable("QUORVANE_SERVICE");
     return {WithSavedFields(ChooseService(option, environment, read.saved.chain.join(u',')),
                             read.saved),
             read.problem,
@@ -171,28 +170,28 @@ struct KeyStore {
 };
 
 // The key of a service, from the first place that has one: its environment variable, the one
-// that LibreTranslate's key had before, or the Secret Service.
-QString KeyOf(const Service &service, KeyStore &store) {
-    QString key = qEnvironmentVariable(KeyVariable(service).toLatin1().constData());
-    if (key.isEmpty() && service.name == u"libretranslate") {
-        key = qEnvironmentVariable("QUORVANE_LIBRETRANSLATE_KEY");
+// that gave its key before, or the Secret Service.
+QString KeyOf(const Service &service, const QProcessEnvironment &environment, KeyStore &store) {
+    QString key = environment.value(KeyVariable(service));
+    if (key.isEmpty() && !service.legacyKeyVariable.isEmpty()) {
+        key = environment.value(service.legacyKeyVariable.toString());
     }
     return key.isEmpty() ? store.KeyOf(service) : key;
 }
 
 }  // namespace
 
-KeyedChain WithKeys(ServiceChain chain) {
+KeyedChain WithKeys(ServiceChain chain, const QProcessEnvironment &environment) {
     KeyStore store;
     for (ServiceChoice &choice : chain) {
-        if (const QString model = qEnvironmentVariable("QUORVANE_LLM_MODEL");
+        if (const QString model = environment.value(ModelVariable(*choice.service));
             !choice.service->defaultModel.isEmpty() && !model.isEmpty()) {
             choice.model = model;
         }
         if (choice.service->key.shape.isEmpty()) {
             continue;
         }
-        choice.key = KeyOf(*choice.service, store);
+        choice.key = KeyOf(*choice.service, environment, store);
         if (!choice.key.isEmpty()) {
             if (const QString problem = KeyProblem(*choice.service, choice.key);
                 !problem.isEmpty()) {

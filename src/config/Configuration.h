@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,26 +42,28 @@ QString WriteSavedServices(const SavedServices &saved);
 // --service, or QUORVANE_SERVICE.
 enum class ChainOrigin { Saved, Option, Environment };
 
-// The chain that --service's value gives, else QUORVANE_SERVICE, else the file, else the build's
-// default; each service with the file's fields where the choice gives none.
+// The chain that --service's value gives, else the environment's QUORVANE_SERVICE, else the file,
+// else the build's default; each service with the file's fields where the choice gives none.
 struct ChosenChain {
     ServiceChainOrError chain;
     QString settingsProblem;  // as ReadSavedServices says it
     ChainOrigin origin = ChainOrigin::Saved;
 };
-ChosenChain ChosenServices(const std::optional<QString> &option);
+ChosenChain ChosenServices(const std::optional<QString> &option,
+                           const QString &environment = qEnvironmentVariable("QUORVANE_SERVICE"));
 // The saved chain with its fields, else the build's default with them.
 ServiceChainOrError ChainOf(const SavedServices &saved);
 
-// The chain with the key of each service that takes one, from its environment variable
-// (QUORVANE_KEY_NAME), else from the desktop's Secret Service, and the model of a service of
-// models from QUORVANE_LLM_MODEL, else its own. A key that cannot be one (78), or that would go
-// out over plain HTTP (64), is no chain.
+// The chain with the key of each service that takes one, from its variable in the environment
+// (QUORVANE_KEY_NAME, else the one that gave it before), else from the desktop's Secret Service,
+// and the model of a service of models from its variable (QUORVANE_NAME_MODEL), else its own. A
+// key that cannot be one (78), or that would go out over plain HTTP (64), is no chain.
 struct KeyedChain {
     ServiceChainOrError chain;
     int failureStatus;
     QString keyStoreError{};  // why the Secret Service gave no key, if it failed
 };
-KeyedChain WithKeys(ServiceChain chain);
+KeyedChain WithKeys(ServiceChain chain, const QProcessEnvironment &environment =
+                                            QProcessEnvironment::systemEnvironment());
 
 }  // namespace quorvane

@@ -89,6 +89,8 @@ struct Service {
     QueryEncoding encoding;
     BatchRule batch;
     KeyForm key;
+    // The variable that gave the key before QUORVANE_KEY_<NAME>, still read after it; "" for none.
+    QStringView legacyKeyVariable = {};
     // The service's own page for people, where the choice sends the service.
     QString (*helpPage)(const ServiceChoice &choice);
     // The translation so far in a body that is still arriving, read on from where `stream` left
@@ -96,9 +98,9 @@ struct Service {
     QString (*arrivedText)(const QByteArray &bodySoFar, StreamRead &stream) = nullptr;
     // Said after no data from the service at its own root; "" for nothing.
     QStringView noDataHint = {};
-    bool rootTakesPath = false;  // a root may carry a path: "http://127.0.0.1:11434/v1"
-    bool asksRoot = false;       // the user names the server: a root of their own is asked for
-    QStringView defaultModel = {};
+    bool rootTakesPath = false;     // a root may carry a path: "http://127.0.0.1:11434/v1"
+    bool asksRoot = false;          // the user names the server: a root of their own is asked for
+    QStringView defaultModel = {};  // "" for a service without models
     // How long one exchange may take, when longer than the exchange's own bound: a model writes
     // for a while.
     std::chrono::milliseconds longestExchange{0};

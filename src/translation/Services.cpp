@@ -5,21 +5,13 @@
 #include <algorithm>
 
 #include "common/BuildInfo.h"
-#include "translation/ClassicService.h"
-#include "translation/GoogleService.h"
-#include "translation/KeyedServices.h"
-#include "translation/LibreTranslateService.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-const Service *const kServices[] = {
-    &kGoogleService,  &kDeepLService,  &kBaiduService, &kYoudaoService,         &kAzureService,
-    &kTencentService, &kCaiyunService, &kLlmService,   &kLibreTranslateService, &kClassicService,
-};
 
 // A host with an optional port, and a path where the service takes one.
 bool IsServiceRoot(const QString &root, bool withPath) {
@@ -58,31 +50,13 @@ std::optional<ServiceChoice> ParseServiceChoice(const QString &value, QString &e
 }  // namespace
 
 std::span<const Service *const> Services() {
-    return kServices;
+    return kServiceRows;
 }
 
 const Service *ServiceNamed(QStringView name) {
     const auto service = std::find_if(Services().begin(), Services().end(),
                                       [name](const Service *row) { return row->name == name; });
     return service == Services().end() ? nullptr : *service;
-}
-
-QString ServiceChoice::RootOf(const Endpoint &endpoint) const {
-    return root.isEmpty() ? endpoint.root.toString() : root;
-}
-
-QString ServiceChoice::FirstRoot() const {
-    return RootOf(service->endpoints.front());
-}
-
-QString ServiceChoice::HelpPage() const {
-    return service->helpPage(*this);
-}
-
-HttpRequest ServiceChoice::RequestOf(const Endpoint &endpoint, const QStringList &texts,
-                                     TranslateDirection direction) const {
-    return endpoint.request({RootOf(endpoint), texts, direction, key,
-                             model.isEmpty() ? service->defaultModel.toString() : model, region});
 }
 
 QString ServiceNames() {
@@ -129,6 +103,10 @@ ServiceChainOrError ChooseService(const std::optional<QString> &option, const QS
 
 QString KeyVariable(const Service &service) {
     return u"QUORVANE_KEY_"_s + service.name.toString().toUpper();
+}
+
+QString ModelVariable(const Service &service) {
+    return u"QUORVANE_"_s + service.name.toString().toUpper() + u"_MODEL"_s;
 }
 
 QString KeyProblem(const Service &service, const QString &key) {

@@ -6,27 +6,12 @@
 #include <span>
 
 #include "translation/Service.h"
+#include "translation/ServiceChoice.h"
 
 namespace quorvane {
 
 std::span<const Service *const> Services();
 const Service *ServiceNamed(QStringView name);
-
-// A service, the root that replaces the roots of all its endpoints ("" for their own), and the
-// user's key for it.
-struct ServiceChoice {
-    const Service *service = nullptr;
-    QString root;
-    QString key{};
-    QString model{};   // for a service of models; "" for its default
-    QString region{};  // for a service whose accounts live in regions; "" for the key's or none
-
-    QString RootOf(const Endpoint &endpoint) const;
-    QString FirstRoot() const;  // the first endpoint's: where the text goes first
-    QString HelpPage() const;
-    HttpRequest RequestOf(const Endpoint &endpoint, const QStringList &texts,
-                          TranslateDirection direction) const;
-};
 
 // The services a text goes to, in order, each after the one before says no.
 using ServiceChain = QList<ServiceChoice>;
@@ -44,12 +29,15 @@ ServiceChainOrError ChooseService(const std::optional<QString> &option, const QS
                                   const QString &saved = {});
 // The services' names, joined by ", ".
 QString ServiceNames();
-// The names of the chain's services, as --service writes them without roots: "deepl,google".
+// The names of the chain's services, as --service writes them without roots: "NAME,OTHER".
 QString ChainNames(const ServiceChain &chain);
 
 // The environment variable that gives the key of `service`: QUORVANE_KEY_ and its name in
 // capitals.
 QString KeyVariable(const Service &service);
+// The environment variable that names the model of a service of models: QUORVANE_, its name in
+// capitals and _MODEL.
+QString ModelVariable(const Service &service);
 // Why `key` cannot be the key of `service`, never quoting the key; "" when it can.
 QString KeyProblem(const Service &service, const QString &key);
 // Why `region` cannot be a region of `service`; "" when it can.

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "FuzzInput.h"
-#include "translation/ClassicService.h"
+#include "translation/services/ServiceRows.h"
 
 namespace {
 

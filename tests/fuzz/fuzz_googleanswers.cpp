@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 
 #include "FuzzInput.h"
-#include "translation/GoogleService.h"
+#include "translation/services/ServiceRows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 
 #include "FuzzInput.h"
-#include "translation/KeyedServices.h"
+#include "translation/services/ServiceRows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1) {

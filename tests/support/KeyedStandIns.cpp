@@ -310,6 +310,9 @@ LoopbackServer::Script Keyed(const QString &service, Translator translate,
         {u"azure"_s, Azure}, {u"tencent"_s, Tencent}, {u"caiyun"_s, Caiyun},
     };
     const Handler handler = handlers.value(service);
+    if (!handler) {
+        qFatal("No stand-in of the service %s", qPrintable(service));
+    }
     return [handler, translate = std::move(translate), delay](LoopbackServer::Exchange &exchange) {
         std::this_thread::sleep_for(delay);
         exchange.send(handler(Request(exchange.request()), translate));

@@ -47,6 +47,14 @@ QString Names(const quorvane::ServiceChain &chain) {
     return quorvane::ChainNames(chain);
 }
 
+QString AllNames() {
+    QStringList names;
+    for (const quorvane::Service *service : quorvane::Services()) {
+        names.append(service->name.toString());
+    }
+    return names.join(u", "_s);
+}
+
 QString FieldValue(const QByteArray &fields, const QByteArray &key) {
     for (const QByteArray &field : fields.split('&')) {
         if (field.startsWith(key + '=')) {

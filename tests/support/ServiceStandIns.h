@@ -20,6 +20,8 @@ inline quorvane::ServiceChoice Classic(const QString &root) {
 }
 // The names of the chain's services, as --service writes them: "deepl,google".
 QString Names(const quorvane::ServiceChain &chain);
+// The names of all the services of the table, in its order, joined by ", ".
+QString AllNames();
 
 // The value of `key` in a query or form ("a=1&q=%E7%8C%AB"), percent-decoded; "" if absent.
 QString FieldValue(const QByteArray &fields, const QByteArray &key);

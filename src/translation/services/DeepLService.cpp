@@ -1,8 +1,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "translation/KeyedServices.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 

@@ -1,10 +1,9 @@
-#include "translation/ClassicService.h"
-
 #include <QStringMatcher>
 
 #include "common/BuildInfo.h"
 #include "translation/HtmlCharacterReferences.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 

@@ -1,12 +1,11 @@
-#include "translation/GoogleService.h"
-
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QStringMatcher>
 #include <QUrl>
 
 #include "translation/HtmlCharacterReferences.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 #include <QJsonArray>
 #include <QUuid>
 
-#include "translation/KeyedServices.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 

@@ -2,8 +2,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "translation/KeyedServices.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 

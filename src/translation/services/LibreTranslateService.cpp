@@ -1,6 +1,5 @@
-#include "translation/LibreTranslateService.h"
-
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 
@@ -52,6 +51,7 @@ const Service kLibreTranslateService = {
     .encoding = QueryEncoding::KeepUnreserved,
     .batch = {},
     .key = {.shape = u"KEY", .required = false},
+    .legacyKeyVariable = u"QUORVANE_LIBRETRANSLATE_KEY",
     .helpPage = HelpPage,
     .asksRoot = true,
 };

@@ -4,8 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <QUrl>
 
-#include "translation/KeyedServices.h"
-#include "translation/Services.h"
+#include "translation/ServiceChoice.h"
+#include "translation/services/ServiceRows.h"
 
 namespace quorvane {
 
