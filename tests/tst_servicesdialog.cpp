@@ -111,7 +111,6 @@ void TestServicesDialog::cleanup() {
     mWindow.reset();
     mDialog = nullptr;
     qunsetenv("QUORVANE_KEY_DEEPL");
-    qunsetenv("QUORVANE_SERVICE");
 }
 
 ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain, ChainOrigin origin) {
@@ -391,10 +390,8 @@ void TestServicesDialog::dialogEditsTheSavedChainWhileThisRunUsesAnother() {
     QFETCH(QString, source);
     QVERIFY(WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
     const QString runChain = u"libretranslate,google"_s;
-    if (!fromOption) {
-        qputenv("QUORVANE_SERVICE", runChain.toUtf8());
-    }
-    const ChosenChain chosen = ChosenServices(fromOption ? std::optional(runChain) : std::nullopt);
+    const ChosenChain chosen =
+        fromOption ? ChosenServices(runChain, {}) : ChosenServices(std::nullopt, runChain);
     QVERIFY(Open(*chosen.chain.chain, chosen.origin));
     QCOMPARE(Listed(true), QStringList{u"deepl"_s});
     const QString said = Part<QLabel>(u"runChain"_s)->text();

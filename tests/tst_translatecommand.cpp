@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/TranslateCommand.h"
 #include "common/RuntimeError.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
-#include "app/TranslateCommand.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/TranslateCommand.h"
 #include "config/Configuration.h"
 #include "support/GlyphForms.h"
 #include "support/KeyedStandIns.h"
@@ -16,7 +17,6 @@
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "translation/Messages.h"
-#include "app/TranslateCommand.h"
 #include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 
