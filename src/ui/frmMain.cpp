@@ -25,6 +25,7 @@
 #include "ui/ScreenArea.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
+#include "ui/WindowBoxes.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowServices.h"
 
@@ -36,7 +37,6 @@ using namespace Qt::StringLiterals;
 
 constexpr QSize kClientSize(800, 576);
 const QColor kStatusGround(184, 219, 250);
-const QColor kFlashColour(192, 255, 255);  // pale cyan
 
 QTextEdit *CreateTextBox(const QString &name, QRect geometry, QWidget *parent) {
     auto *box = new QTextEdit(parent);
@@ -127,8 +127,7 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
 };
 
 frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *parent)
-    : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint),
-      mTranslate(*this, chain, std::move(settings)) {
+    : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
     // The skin decodes on a thread of its own while the window finds its font and builds its
     // controls.
     std::future<SkinImages> decoding = DecodeSkin(devicePixelRatioF());
@@ -142,7 +141,9 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setAttribute(Qt::WA_OpaquePaintEvent);
     CreateControls();
     CreatePictureControls();
-    mServices = new WindowServices(mTranslate, *rtbMsg, *this);
+    mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this);
+    mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
+    mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mScreenArea = new ScreenAreaReader(TakeScreenPictures, this);
@@ -157,25 +158,25 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     });
     connect(mScreenArea, &ScreenAreaReader::failed, this, [this](const QString &message) {
         ShowActivated();
-        showFailureMessage(message, {});
+        ShowFailureBox(this, message, {});
     });
     Form_Load(std::move(skin));
 }
+
+frmMain::~frmMain() = default;
 
 void frmMain::CreateControls() {
     txtTop = CreateTextBox(QStringLiteral("txtTop"), QRect(8, 128, 785, 177), this);
     txtDown = CreateTextBox(QStringLiteral("txtDown"), QRect(8, 312, 785, 257), this);
     Describe(txtTop, QStringLiteral("原文"), QStringLiteral("要翻译的文字"));
     Describe(txtDown, QStringLiteral("译文"), QStringLiteral("翻译的结果"));
-    new InputFocusRules(txtTop, [this] { Translate(DirectionOfText(inputText())); });
+    new InputFocusRules(txtTop, [this] { Translate(DirectionOfText(mBoxes->inputText())); });
     connect(txtTop, &QTextEdit::textChanged, this, [this] {
-        mTranslate.InputEdited();
-        if (!mPressedDirection) {
-            ShowInLanguage(txtTop, SourceLanguage(DirectionOfText(inputText())));
-        }
+        mTranslate->InputEdited();
+        mBoxes->InputChanged();
     });
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
-            [this] { mTranslate.Cancel(); });
+            [this] { mTranslate->Cancel(); });
     connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Return, this), &QShortcut::activated, this,
             &frmMain::CompareServices);
 
@@ -277,7 +278,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
 // dispatch stops when it resumes, and the event loops all return. The automatic quit after the
 // last window is only a posted request, which was seen to wait for the dispatcher's next wake.
 void frmMain::Form_Unload() {
-    mTranslate.Abandon();
+    mTranslate->Abandon();
     QCoreApplication::quit();
 }
 
@@ -335,21 +336,18 @@ void frmMain::TranslateSelection() {
 }
 
 // Every translation starts here, and its runtime errors end here. A press during a translation
-// takes its place. An empty input, which flashes at once, has no text to draw in another face.
+// takes its place.
 void frmMain::Translate(TranslateDirection direction) {
-    mPressedDirection = direction;
-    if (!txtTop->document()->isEmpty()) {
-        ShowInLanguage(txtTop, SourceLanguage(direction));
-    }
-    RunReportingErrors([this, direction] { mTranslate.Run(direction); });
+    mBoxes->Pressed(direction);
+    RunReportingErrors([this, direction] { mTranslate->Run(direction); });
 }
 
 void frmMain::Image5_Click() {
-    QDesktopServices::openUrl(QUrl(mTranslate.chain().front().HelpPage()));
+    QDesktopServices::openUrl(QUrl(mTranslate->chain().front().HelpPage()));
 }
 
 void frmMain::TranslateScreenArea() {
-    if (!mTranslate.isRunning()) {
+    if (!mTranslate->isRunning()) {
         mScreenArea->Start();
     }
 }
@@ -369,7 +367,7 @@ void frmMain::imgServices_Click() {
 
 // An empty input takes the translate command's path: its status line and flash.
 void frmMain::CompareServices() {
-    const QString text = inputText();
+    const QString text = mBoxes->inputText();
     const TranslateDirection direction = DirectionOfText(text);
     if (text.isEmpty()) {
         Translate(direction);
@@ -377,15 +375,12 @@ void frmMain::CompareServices() {
     }
     if (!mComparison) {
         mComparison = new ComparisonWindow(this);
-        connect(mComparison, &ComparisonWindow::used, this, &frmMain::UseTranslation);
+        connect(mComparison, &ComparisonWindow::used, this,
+                [this](const QString &translation, TranslateDirection direction) {
+                    mBoxes->ShowTranslation(translation, direction);
+                });
     }
-    mComparison->Compare(text, direction, mTranslate.chain(), {.limits = mTranslate.limits()});
-}
-
-void frmMain::UseTranslation(const QString &translation, TranslateDirection direction) {
-    mPressedDirection = direction;
-    ShowInLanguage(txtTop, SourceLanguage(direction));
-    setOutputText(translation);
+    mComparison->Compare(text, direction, mTranslate->chain(), {.limits = mTranslate->limits()});
 }
 
 void frmMain::ChooseServices() {
@@ -403,47 +398,6 @@ void frmMain::Image6_Click() {
 
 void frmMain::Image7_Click() {
     QDesktopServices::openUrl(QUrl(QString::fromUtf16(maker::kHomePage)));
-}
-
-// Every character as the box holds it (toPlainText() would turn U+00A0 into a space and U+2028
-// into a line break); a paragraph break goes out as LF.
-QString frmMain::inputText() const {
-    return txtTop->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
-}
-
-void frmMain::setInputHighlighted(bool highlighted) {
-    SetGround(txtTop, QPalette::Base,
-              highlighted ? kFlashColour : QApplication::palette(txtTop).color(QPalette::Base));
-}
-
-void frmMain::setStatusText(const QString &text) {
-    rtbMsg->setLine(text);
-}
-
-void frmMain::setStatusCause(const QString &cause) {
-    rtbMsg->setCause(cause);
-}
-
-QString frmMain::outputText() const {
-    return txtDown->toPlainText();
-}
-
-// A box draws its text in the glyph forms of its language; the window's font gives the size.
-void frmMain::ShowInLanguage(QTextEdit *box, TextLanguage language) {
-    box->setFont(LanguageFont(language, font()));
-}
-
-void frmMain::setOutputText(const QString &text) {
-    ShowInLanguage(txtDown, TargetLanguage(*mPressedDirection));
-    txtDown->setPlainText(text);
-}
-
-void frmMain::setAnsweringService(const QString &service, const QStringList &fallbacks) {
-    rtbMsg->setService(service, fallbacks.join(u'\n'));
-}
-
-void frmMain::showFailureMessage(const QString &text, const QString &cause) {
-    ShowFailureBox(this, text, cause);
 }
 
 }  // namespace quorvane

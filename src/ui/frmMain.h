@@ -20,20 +20,22 @@ class ImageControl;
 class ScreenAreaReader;
 class PictureButtonLooks;
 class StatusLine;
+class WindowBoxes;
 class WindowServices;
 struct SkinImages;
 
 // The program's only window: an 800 x 576 skin without a system frame. It lays out its controls,
 // keeps its frame (shape, drag, keep-on-top, minimise, close), shows the translate command's
 // results, and handles its controls' clicks.
-class frmMain : public SkinnedWindow, private TranslateCommandView {
+class frmMain : public SkinnedWindow {
     Q_OBJECT
 
 public:
     explicit frmMain(const ServiceChain &chain, CommandSettings settings = {},
                      QWidget *parent = nullptr);
+    ~frmMain() override;
 
-    const TranslateCommand &translateCommand() const { return mTranslate; }
+    const TranslateCommand &translateCommand() const { return *mTranslate; }
     // Shown, restored when minimised, raised and active.
     void ShowActivated();
     // Shows the window, puts `text` into the input box in place of what was there and translates
@@ -52,9 +54,6 @@ public:
     // Compares the input box's text, in the direction that Ctrl+Return would choose, through
     // every service of the window's chain, in the comparison window beside this one.
     void CompareServices();
-    // Shows `translation` in the output box as a translation in `direction` would, status line
-    // aside.
-    void UseTranslation(const QString &translation, TranslateDirection direction);
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
@@ -100,17 +99,6 @@ private:
     void imgServices_Click();
     void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
-    void ShowInLanguage(QTextEdit *box, TextLanguage language);
-
-    // TranslateCommandView
-    QString inputText() const override;
-    void setInputHighlighted(bool highlighted) override;
-    void setStatusText(const QString &text) override;
-    void setStatusCause(const QString &cause) override;
-    QString outputText() const override;
-    void setOutputText(const QString &text) override;
-    void setAnsweringService(const QString &service, const QStringList &fallbacks) override;
-    void showFailureMessage(const QString &text, const QString &cause) override;
 
     QPixmap mBackground;
     QTextEdit *txtTop = nullptr;
@@ -128,10 +116,8 @@ private:
     ImageControl *imgCompare = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
-    TranslateCommand mTranslate;
-    // The direction of the last press; until the first, the input box's language follows its
-    // text.
-    std::optional<TranslateDirection> mPressedDirection;
+    std::unique_ptr<WindowBoxes> mBoxes;
+    std::unique_ptr<TranslateCommand> mTranslate;
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
     ScreenAreaReader *mScreenArea = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <optional>
+
+#include "app/TranslateCommand.h"
+
+class QTextEdit;
+class QWidget;
+
+namespace quorvane {
+
+class StatusLine;
+
+// The window's boxes as the translate command sees them: the input, the output and the status
+// line, and the warning box over the window. Each text box draws its text in the glyph forms of
+// its language: the input follows its text until the first press, then the direction pressed;
+// the output the language translated into.
+class WindowBoxes : public TranslateCommandView {
+public:
+    WindowBoxes(QTextEdit &input, QTextEdit &output, StatusLine &status, QWidget &window);
+
+    // A press in `direction`. An empty input, which flashes at once, has no text to draw in
+    // another face.
+    void Pressed(TranslateDirection direction);
+    // The input's text has changed.
+    void InputChanged();
+    // `translation` in the output box, as a translation in `direction` would show it.
+    void ShowTranslation(const QString &translation, TranslateDirection direction);
+
+    QString inputText() const override;
+    void setInputHighlighted(bool highlighted) override;
+    void setStatusText(const QString &text) override;
+    void setStatusCause(const QString &cause) override;
+    QString outputText() const override;
+    void setOutputText(const QString &text) override;
+    void setAnsweringService(const QString &service, const QStringList &fallbacks) override;
+    void showFailureMessage(const QString &text, const QString &cause) override;
+
+private:
+    QTextEdit &mInput;
+    QTextEdit &mOutput;
+    StatusLine &mStatus;
+    QWidget &mWindow;
+    // The direction of the last press; until the first, the input's language follows its text.
+    std::optional<TranslateDirection> mPressedDirection;
+};
+
+}  // namespace quorvane
