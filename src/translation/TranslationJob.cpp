@@ -36,6 +36,10 @@ namespace {
 // left.
 class JobPool {
 public:
+    // The first connection cache sets libcurl and its TLS library up before the pool is whole:
+    // the end of the process then ends the pool's threads, their thread-local TLS state freed,
+    // before it tears those libraries down.
+    JobPool() { mIdleConnections.push_back(std::make_unique<ConnectionCache>()); }
     // The end of the process leaves no thread in an exchange.
     ~JobPool() { EndAll(); }
 
