@@ -541,7 +541,7 @@ void TestCommandLine::comparisonPrintsEachAnswerAsItComes_data() {
     QTest::newRow("JSON, the text on standard input") << true << true;
 }
 
-// Three services that answer after 0.2, 0.6 and 1 s, asked at once: each answer is printed as it
+// Three services that answer after 0.4, 1.2 and 2 s, asked at once: each answer is printed as it
 // comes, in the order of answering, with its own time, and the run lasts as long as the slowest.
 void TestCommandLine::comparisonPrintsEachAnswerAsItComes() {
     QFETCH(bool, json);
@@ -550,9 +550,9 @@ void TestCommandLine::comparisonPrintsEachAnswerAsItComes() {
     const auto signedBy = [](const QString &service) {
         return [service](const QString &text) { return service + u':' + text; };
     };
-    LoopbackServer deepl(stand_in::Keyed(u"deepl"_s, signedBy(u"deepl"_s), milliseconds(1000)));
-    LoopbackServer baidu(stand_in::Keyed(u"baidu"_s, signedBy(u"baidu"_s), milliseconds(200)));
-    LoopbackServer youdao(stand_in::Keyed(u"youdao"_s, signedBy(u"youdao"_s), milliseconds(600)));
+    LoopbackServer deepl(stand_in::Keyed(u"deepl"_s, signedBy(u"deepl"_s), milliseconds(2000)));
+    LoopbackServer baidu(stand_in::Keyed(u"baidu"_s, signedBy(u"baidu"_s), milliseconds(400)));
+    LoopbackServer youdao(stand_in::Keyed(u"youdao"_s, signedBy(u"youdao"_s), milliseconds(1200)));
     const StandInKeys keys({u"deepl"_s, u"baidu"_s, u"youdao"_s});
     QStringList arguments{
         u"--compare"_s, u"--service"_s,
@@ -593,12 +593,12 @@ void TestCommandLine::comparisonPrintsEachAnswerAsItComes() {
         }
     }
     QCOMPARE(services, (QStringList{u"baidu"_s, u"youdao"_s, u"deepl"_s}));
-    const QList<double> delays{0.2, 0.6, 1.0};
+    const QList<double> delays{0.4, 1.2, 2.0};
     for (qsizetype i = 0; i < delays.size(); ++i) {
         QVERIFY2(seconds[i] >= delays[i] - 0.01, qPrintable(services[i]));
     }
-    // At once, not one after another (1.8 s).
-    QVERIFY2(elapsed < 1700, qPrintable(QString::number(elapsed)));
+    // At once, not one after another (3.6 s), with room for a loaded host.
+    QVERIFY2(elapsed < 3200, qPrintable(QString::number(elapsed)));
 }
 
 void TestCommandLine::comparisonSaysWhyAServiceGaveNone_data() {

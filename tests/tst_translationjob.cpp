@@ -110,9 +110,9 @@ void TestTranslationJob::comparisonAsksEveryServiceAtOnce() {
             exchange.send(LoopbackServer::response(200, stand_in::ClassicPage(translation)));
         });
     };
-    const std::unique_ptr<LoopbackServer> servers[] = {answeringAfter(1000ms, u"慢"_s),
-                                                       answeringAfter(200ms, u"快"_s),
-                                                       answeringAfter(600ms, u"中"_s)};
+    const std::unique_ptr<LoopbackServer> servers[] = {answeringAfter(2000ms, u"慢"_s),
+                                                       answeringAfter(400ms, u"快"_s),
+                                                       answeringAfter(1200ms, u"中"_s)};
     ServiceChain chain;
     for (const auto &server : servers) {
         chain.append(stand_in::Classic(server->root()));
@@ -126,9 +126,9 @@ void TestTranslationJob::comparisonAsksEveryServiceAtOnce() {
     QSignalSpy done(&comparison, &Comparison::done);
     QVERIFY(done.wait(10'000));
     QCOMPARE(order, (QList<qsizetype>{1, 2, 0}));
-    QVERIFY2(clock.elapsed() < 1700, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 3200, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
     QCOMPARE(*comparison.result(0).translation, u"慢"_s);
-    QVERIFY(comparison.milliSeconds(0) >= 1000);
+    QVERIFY(comparison.milliSeconds(0) >= 2000);
     QVERIFY(comparison.milliSeconds(1) < comparison.milliSeconds(2));
 }
 
