@@ -119,8 +119,9 @@ void TestComparisonWindow::streamedTextFillsItsCardAsItArrives() {
     QCOMPARE(state(0), u"翻译中 ..."_s);
     QVERIFY(!Control(card(0), u"btnUse"_s)->isEnabled());
     stream.resume.release();
-    QTRY_COMPARE(cardText(0)->toPlainText(), u"你好"_s);
-    QVERIFY(state(0).startsWith(u"总计耗时: "_s));
+    // The whole text may show, as it arrives, a moment before the service's answer ends.
+    QTRY_VERIFY(state(0).startsWith(u"总计耗时: "_s));
+    QCOMPARE(cardText(0)->toPlainText(), u"你好"_s);
     QVERIFY(Control(card(0), u"btnUse"_s)->isEnabled());
 }
 
