@@ -37,8 +37,11 @@ convert -background white -fill black -font "$font" -pointsize 32 label:"$text" 
     -bordercolor white -border 24 "$SCRATCH/text.png"
 display -title 'known text' -geometry +0-0 "$SCRATCH/text.png" &
 end_at_exit $!
-shown=$(timeout 10 xdotool search --sync --onlyvisible --name '^known text$' | head -n 1) ||
+# A search fails with BadWindow when one of the windows that `display` makes and drops while it
+# starts goes during the search: it is asked again.
+wait_until 10 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '^known text\$' 2>/dev/null)\" ]" ||
     fail "the text window did not appear"
+shown=$(xdotool search --onlyvisible --name '^known text$' 2>/dev/null | head -n 1)
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$shown")"
 left=$X top=$Y right=$((X + WIDTH - 4)) bottom=$((Y + HEIGHT - 4))
