@@ -1,16 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/SkinnedWindow.h"
 
 namespace quorvane {
-
-// A skinned window: a screen reader sees it without the children it hides for good.
-class SkinnedWindow : public QWidget {
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-};
 
 // What a screen reader sees of a skinned window: its picture controls as buttons and links with a
 // press action, its status line as a status bar, and no hidden picture holders. Installs Qt's

@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
@@ -212,22 +211,11 @@ bool frmMain::hovering() const {
     return mLooks->hovering();
 }
 
-// A blank area of the window: no visible control under the pointer.
-bool frmMain::IsOverBackground(QPoint position) const {
-    return childAt(position) == nullptr;
-}
-
-// Shaped by the background's pure-blue pixels, which are neither drawn nor hit.
+// Shaped by the background's pure-blue pixels.
 void frmMain::Form_Load(SkinImages skin) {
     // The decoded picture becomes the pixmap in place, without a copy of its pixels.
-    mBackground = QPixmap::fromImage(std::move(skin.background));
-    setMask(QBitmap::fromImage(skin.shape));
+    SetSkin(QPixmap::fromImage(std::move(skin.background)), QBitmap::fromImage(skin.shape));
     move(screen()->availableGeometry().center() - rect().center());
-}
-
-void frmMain::paintEvent(QPaintEvent *) {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, mBackground);
 }
 
 void frmMain::mousePressEvent(QMouseEvent *event) {
@@ -236,32 +224,13 @@ void frmMain::mousePressEvent(QMouseEvent *event) {
     }
 }
 
-void frmMain::mouseMoveEvent(QMouseEvent *event) {
-    if (mManualDragOffset) {
-        move(event->globalPosition().toPoint() - *mManualDragOffset);
-    } else if (IsOverBackground(event->position().toPoint())) {
-        Form_MouseMove();
-    }
-}
-
-void frmMain::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton) {
-        mManualDragOffset.reset();
-    }
-}
-
-// A left press on the background moves the window with the pointer until the button is released:
-// by the window system where it offers that, else by hand. On X11 it is always by hand: the window
-// manager learns of a system move only after the press, and a release that reaches the window
-// first (a tap) would leave that move running with no button held.
+// A left press on the background moves the window with the pointer until the button is released.
 void frmMain::Form_MouseDown(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton) {
-        return;
-    }
-    QWindow *window = windowHandle();
-    if (QGuiApplication::platformName() == u"xcb" || !window || !window->startSystemMove()) {
-        mManualDragOffset = event->globalPosition().toPoint() - pos();
-    }
+    StartMove(event);
+}
+
+void frmMain::BackgroundHovered() {
+    Form_MouseMove();
 }
 
 // The window-wide reset of the picture buttons.

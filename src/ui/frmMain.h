@@ -61,10 +61,8 @@ public:
     bool hovering() const;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void BackgroundHovered() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -82,7 +80,6 @@ private:
 
     void CreateControls();
     void CreatePictureControls();
-    bool IsOverBackground(QPoint position) const;
 
     void Form_Load(SkinImages skin);
     void Form_MouseDown(QMouseEvent *event);
@@ -100,7 +97,6 @@ private:
     void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
 
-    QPixmap mBackground;
     QTextEdit *txtTop = nullptr;
     QTextEdit *txtDown = nullptr;
     StatusLine *rtbMsg = nullptr;
@@ -121,7 +117,6 @@ private:
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
     ScreenAreaReader *mScreenArea = nullptr;
-    std::optional<QPoint> mManualDragOffset;
 };
 
 }  // namespace quorvane
