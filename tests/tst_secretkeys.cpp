@@ -87,15 +87,14 @@ void TestSecretKeys::programReadsTheKeyFromStandardInput() {
     QCOMPARE(RunInProcess({u"--forget-key"_s, u"baidu"_s}).status, 0);
 }
 
+// The environment's key comes before the one in the Secret Service, which serves without it.
 void TestSecretKeys::environmentKeyComesFirst() {
-    LoopbackServer server(stand_in::Keyed(u"caiyun"_s, [](const QString &) { return u"猫"_s; }),
-                          {.keepAlive = true});
     QCOMPARE(RunInProcess({u"--store-key"_s, u"caiyun"_s}, "stored-token").status, 0);
-    qputenv("QUORVANE_KEY_CAIYUN", stand_in::KeyOf(u"caiyun"_s).toUtf8());
-    const Run run =
-        RunInProcess({u"--service"_s, u"caiyun="_s + server.root(), u"--ja2ch"_s, u"ねこ"_s});
-    qunsetenv("QUORVANE_KEY_CAIYUN");
-    QCOMPARE(run.status, 0);
+    const ServiceChain caiyun{{ServiceNamed(u"caiyun"), {}}};
+    QProcessEnvironment environment;
+    QCOMPARE(WithKeys(caiyun, environment).chain.chain->front().key, u"stored-token"_s);
+    environment.insert(u"QUORVANE_KEY_CAIYUN"_s, stand_in::KeyOf(u"caiyun"_s));
+    QCOMPARE(WithKeys(caiyun, environment).chain.chain->front().key, stand_in::KeyOf(u"caiyun"_s));
     QCOMPARE(RunInProcess({u"--forget-key"_s, u"caiyun"_s}).status, 0);
 }
 
