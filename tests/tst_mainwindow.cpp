@@ -90,9 +90,9 @@ void TestMainWindow::controlsStandInTheirPlaces_data() {
     QTest::newRow("imgMin") << u"imgMin"_s << image << QRect(695, 0, 30, 17) << true << QString();
     QTest::newRow("imgClose") << u"imgClose"_s << image << QRect(754, 0, 33, 17) << true
                               << QString();
-    QTest::newRow("imgServices") << u"imgServices"_s << image << QRect(542, 2, 33, 17) << true
+    QTest::newRow("imgServices") << u"imgServices"_s << image << QRect(468, 2, 33, 17) << true
                                  << QString();
-    QTest::newRow("imgCompare") << u"imgCompare"_s << image << QRect(579, 2, 33, 17) << true
+    QTest::newRow("imgCompare") << u"imgCompare"_s << image << QRect(505, 2, 33, 17) << true
                                 << QString();
     QTest::newRow("Image5") << u"Image5"_s << image << QRect(616, 2, 33, 17) << true << QString();
     QTest::newRow("Image6") << u"Image6"_s << image << QRect(656, 2, 25, 17) << true << QString();

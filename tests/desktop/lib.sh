@@ -123,7 +123,7 @@ declare -A PLACES=(
     [keep_on_top]="700 111"
     [input]="300 200"
     [background]="400 90"
-    [services]="558 10"
+    [services]="484 10"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.
