@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev ca-certificates
   qtkeychain-qt6-dev libsecret-1-0
   libtesseract-dev tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim
+  libmecab-dev mecab-ipadic-utf8
   fonts-wqy-microhei fonts-ipaexfont-gothic fontconfig libfontconfig-dev
 )
 test_packages=(

@@ -13,7 +13,8 @@ struct Annotation {
 
 // Thread-safe. The first call for a language loads its dictionary (a few hundred ms): call it off
 // the GUI thread. Japanese: hiragana over kanji; Chinese: tone-marked pinyin, syllables apart by
-// spaces.
+// spaces. A text whose dictionary cannot be loaded comes back whole, without readings, and with
+// the problem.
 Annotation Annotate(const QString &text, ReadingLanguage language);
 
 }  // namespace quorvane

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "readings/Annotator.h"
+
+namespace quorvane {
+
+Annotation AnnotateChinese(const QString &text);
+
+}  // namespace quorvane

@@ -1,0 +1,212 @@
+#include "readings/Annotator.h"
+#include "readings/JapaneseNumbers.h"
+#include "readings/JapaneseReadings.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace quorvane;
+
+namespace {
+
+QString Joined(const ReadingSegments &segments) {
+    QString text;
+    for (const ReadingSegment &segment : segments) {
+        text += segment.text;
+    }
+    return text;
+}
+
+// The annotated form of `text`, after checking that it was read without a problem.
+QString FormOf(const QString &text, ReadingLanguage language) {
+    const Annotation annotation = Annotate(text, language);
+    if (!annotation.problem.isEmpty()) {
+        return u"problem: "_s + annotation.problem;
+    }
+    return FlashCardForm(annotation.segments);
+}
+
+}  // namespace
+
+class ReadingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Readings checked against the IPA dictionary's and a Japanese dictionary's entries.
+    void japaneseWordsAreReadOverTheirKanji_data();
+    void japaneseWordsAreReadOverTheirKanji();
+    void okuriganaStayOutOfTheReading_data();
+    void okuriganaStayOutOfTheReading();
+    void countersAreReadWithTheirNumber_data();
+    void countersAreReadWithTheirNumber();
+    void kanjiNumeralsAreReadAsNumbers_data();
+    void kanjiNumeralsAreReadAsNumbers();
+    void segmentsJoinToTheInput_data();
+    void segmentsJoinToTheInput();
+    void onlyKanjiSegmentsHaveJapaneseReadings();
+    void threadsReadAtTheSameTime();
+};
+
+void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's example")
+        << u"今日は晴れです。"_s << u"今日[きょう]は 晴[は]れです。"_s;
+    QTest::newRow("reading, not pronunciation")
+        << u"東京へ行きました。"_s << u"東京[とうきょう]へ 行[い]きました。"_s;
+    QTest::newRow("names") << u"鈴木さんと佐藤さん"_s << u"鈴木[すずき]さんと 佐藤[さとう]さん"_s;
+    QTest::newRow("places") << u"札幌と京都と大阪"_s
+                            << u"札幌[さっぽろ]と 京都[きょうと]と 大阪[おおさか]"_s;
+    QTest::newRow("words read as a whole")
+        << u"大人と子供が一緒に遊ぶ。"_s
+        << u"大人[おとな]と 子供[こども]が 一緒[いっしょ]に 遊[あそ]ぶ。"_s;
+    QTest::newRow("a counter after digits") << u"3人で来た。"_s << u"3人[さんにん]で 来[き]た。"_s;
+    QTest::newRow("a counter after a kanji number")
+        << u"三本の鉛筆と二人の友達。"_s
+        << u"三本[さんぼん]の 鉛筆[えんぴつ]と 二人[ふたり]の 友達[ともだち]。"_s;
+    QTest::newRow("days of the month")
+        << u"八日と二十日と十日。"_s << u"八日[ようか]と 二十日[はつか]と 十日[とおか]。"_s;
+    QTest::newRow("Latin letters, full-width digits and quotes")
+        << u"「こんにちは」とJohnが言った。Ｔシャツを３枚"_s
+        << u"「こんにちは」とJohnが 言[い]った。Ｔシャツを ３枚[さんまい]"_s;
+}
+
+void ReadingsTest::japaneseWordsAreReadOverTheirKanji() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
+}
+
+void ReadingsTest::okuriganaStayOutOfTheReading_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<ReadingSegments>("segments");
+    QTest::newRow("食べる") << u"食べる"_s << u"たべる"_s
+                            << ReadingSegments{{u"食"_s, u"た"_s}, {u"べる"_s, {}}};
+    QTest::newRow("取り消し") << u"取り消し"_s << u"とりけし"_s
+                              << ReadingSegments{{u"取"_s, u"と"_s},
+                                                 {u"り"_s, {}},
+                                                 {u"消"_s, u"け"_s},
+                                                 {u"し"_s, {}}};
+    QTest::newRow("a kana that is also in the reading")
+        << u"書き換え"_s << u"かきかえ"_s
+        << ReadingSegments{{u"書"_s, u"か"_s}, {u"き"_s, {}}, {u"換"_s, u"か"_s}, {u"え"_s, {}}};
+    QTest::newRow("katakana in the word")
+        << u"お茶"_s << u"おちゃ"_s << ReadingSegments{{u"お"_s, {}}, {u"茶"_s, u"ちゃ"_s}};
+    QTest::newRow("kana that do not line up, read whole")
+        << u"明日"_s << u"あした"_s << ReadingSegments{{u"明日"_s, u"あした"_s}};
+    QTest::newRow("a reading the kana contradict, read whole")
+        << u"食べる"_s << u"のむ"_s << ReadingSegments{{u"食べる"_s, u"のむ"_s}};
+}
+
+void ReadingsTest::okuriganaStayOutOfTheReading() {
+    QFETCH(QString, word);
+    QFETCH(QString, reading);
+    QFETCH(ReadingSegments, segments);
+    QCOMPARE(AlignOkurigana(word, reading), segments);
+}
+
+void ReadingsTest::countersAreReadWithTheirNumber_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("counterReading");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("三本") << u"三"_s << u"本"_s << u"ほん"_s << u"さんぼん"_s;
+    QTest::newRow("一本") << u"一"_s << u"本"_s << u"ほん"_s << u"いっぽん"_s;
+    QTest::newRow("四本") << u"四"_s << u"本"_s << u"ほん"_s << u"よんほん"_s;
+    QTest::newRow("100本") << u"100"_s << u"本"_s << u"ほん"_s << u"ひゃっぽん"_s;
+    QTest::newRow("千本") << u"千"_s << u"本"_s << u"ほん"_s << u"せんぼん"_s;
+    QTest::newRow("一人") << u"一"_s << u"人"_s << u"にん"_s << u"ひとり"_s;
+    QTest::newRow("二人") << u"二"_s << u"人"_s << u"にん"_s << u"ふたり"_s;
+    QTest::newRow("五人") << u"五"_s << u"人"_s << u"にん"_s << u"ごにん"_s;
+    QTest::newRow("八日") << u"八"_s << u"日"_s << u"にち"_s << u"ようか"_s;
+    QTest::newRow("二十日") << u"二十"_s << u"日"_s << u"にち"_s << u"はつか"_s;
+    QTest::newRow("十一日") << u"十一"_s << u"日"_s << u"にち"_s << u"じゅういちにち"_s;
+    QTest::newRow("二十歳") << u"二十"_s << u"歳"_s << u"さい"_s << u"はたち"_s;
+    QTest::newRow("八歳") << u"8"_s << u"歳"_s << u"さい"_s << u"はっさい"_s;
+    QTest::newRow("四分") << u"四"_s << u"分"_s << u"ふん"_s << u"よんぷん"_s;
+    QTest::newRow("三階") << u"三"_s << u"階"_s << u"かい"_s << u"さんがい"_s;
+    QTest::newRow("六個") << u"６"_s << u"個"_s << u"こ"_s << u"ろっこ"_s;
+    QTest::newRow("九時") << u"九"_s << u"時"_s << u"じ"_s << u"くじ"_s;
+    QTest::newRow("a counter outside the rules keeps its reading")
+        << u"三"_s << u"枚"_s << u"まい"_s << u"さんまい"_s;
+}
+
+void ReadingsTest::countersAreReadWithTheirNumber() {
+    QFETCH(QString, number);
+    QFETCH(QString, counter);
+    QFETCH(QString, counterReading);
+    QFETCH(QString, reading);
+    const std::optional<quint64> value = ParseJapaneseNumber(number);
+    QVERIFY(value);
+    QCOMPARE(ReadJapaneseCount(*value, counter, counterReading), reading);
+}
+
+void ReadingsTest::kanjiNumeralsAreReadAsNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("hundreds") << u"三百"_s << u"三百[さんびゃく]"_s;
+    QTest::newRow("a counter after hundreds") << u"八百円"_s << u"八百円[はっぴゃくえん]"_s;
+    QTest::newRow("ten thousands") << u"一万二千"_s << u"一万二千[いちまんにせん]"_s;
+    QTest::newRow("digits one after another") << u"二〇二四"_s << u"二〇二四[にせんにじゅうよん]"_s;
+    QTest::newRow("Arabic digits alone stay unread") << u"2024"_s << u"2024"_s;
+}
+
+void ReadingsTest::kanjiNumeralsAreReadAsNumbers() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
+}
+
+void ReadingsTest::segmentsJoinToTheInput_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("mixed scripts") << u"今日はiPhoneで“你好”と書いた。"_s;
+    QTest::newRow("half-width katakana") << u"ｶﾀｶﾅで書いた漢字"_s;
+    QTest::newRow("emoji and combining marks") << u"猫😀が好きé です👍🏽"_s;
+    QTest::newRow("outside the BMP") << u"𠮷野家で𩸽を食べた"_s;
+    QTest::newRow("CR LF and empty lines") << u"一行目\r\n\r\n三行目\r\n"_s;
+    QTest::newRow("spaces between words") << u"  今日は  晴れ \t です  "_s;
+    QTest::newRow("unpaired surrogates") << u"漢"_s + QChar(0xD800) + u"字"_s + QChar(0xDC00);
+    QTest::newRow("a NUL") << u"漢字"_s + QChar(0) + u"かな"_s;
+    QTest::newRow("100,000 characters") << u"東京で三本の木を見た。"_s.repeated(10'000);
+}
+
+void ReadingsTest::segmentsJoinToTheInput() {
+    QFETCH(QString, text);
+    for (ReadingLanguage language : {ReadingLanguage::Japanese, ReadingLanguage::Chinese}) {
+        QCOMPARE(Joined(Annotate(text, language).segments), text);
+    }
+}
+
+void ReadingsTest::onlyKanjiSegmentsHaveJapaneseReadings() {
+    const QString text = u"ｶﾀｶﾅとカタカナ、ABC、123。漢字😀"_s;
+    for (const ReadingSegment &segment : Annotate(text, ReadingLanguage::Japanese).segments) {
+        QCOMPARE(segment.reading.isEmpty(), segment.text != u"漢字"_s);
+    }
+}
+
+void ReadingsTest::threadsReadAtTheSameTime() {
+    const QString text = u"一人で東京へ行きました。取り消します。"_s.repeated(200);
+    const ReadingSegments alone = Annotate(text, ReadingLanguage::Japanese).segments;
+    std::vector<ReadingSegments> results(4);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (ReadingSegments &result : results) {
+        threads.emplace_back(QThread::create(
+            [&result, &text] { result = Annotate(text, ReadingLanguage::Japanese).segments; }));
+        threads.back()->start();
+    }
+    for (const auto &thread : threads) {
+        QVERIFY(thread->wait(QDeadlineTimer(60'000)));
+    }
+    for (const ReadingSegments &result : results) {
+        QCOMPARE(result, alone);
+    }
+}
+
+QTEST_GUILESS_MAIN(ReadingsTest)
+#include "tst_readings.moc"
