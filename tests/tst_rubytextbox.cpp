@@ -86,6 +86,7 @@ private slots:
     void readingsFollowTypingOffTheGuiThread();
     void anAnnotationOfAnOlderTextIsDropped();
     void aFailingDictionarySaysSoAndLeavesTheTextAlone();
+    void theJapaneseDictionaryReadsWhatIsTyped();
 
 private:
     void Show(const QString &text, TextLanguage language = TextLanguage::Japanese);
@@ -280,6 +281,15 @@ void TestRubyTextBox::aFailingDictionarySaysSoAndLeavesTheTextAlone() {
     QCOMPARE(failed.first().first().toString(), u"没有日文词典：请安装 mecab-ipadic-utf8"_s);
     QCOMPARE(mBox->toPlainText(), u"今日"_s);
     QVERIFY(mBox->placedReadings().isEmpty());
+}
+
+void TestRubyTextBox::theJapaneseDictionaryReadsWhatIsTyped() {
+    BoxReadings readings(*mBox, Annotate);
+    readings.setShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日は晴れです。"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(mBox->placedReadings().size(), 2, 10000);
+    QCOMPARE(FlashCardForm(mBox->readingSegments()), u"今日[きょう]は 晴[は]れです。"_s);
 }
 
 QTEST_MAIN(TestRubyTextBox)

@@ -48,6 +48,8 @@ void BoxReadings::setLanguage(ReadingLanguage language) {
         return;
     }
     mLanguage = language;
+    // Pinyin runs wider than its characters.
+    mBox.setReadingsWiderThanText(language == ReadingLanguage::Chinese);
     mBox.setReadings(mBox.text(), {});
     Schedule();
 }
