@@ -52,6 +52,7 @@ private slots:
     void pressActionDoesWhatAClickDoes();
     void accessibleTreeLeavesOutTheHiddenPictures();
     void statusBarReadsTheStatusLine();
+    void aToggleShowsAndSaysWhetherItIsOn();
 
 private:
     QWidget *target(const QString &name) const {
@@ -348,6 +349,25 @@ void TestPictureButtons::statusBarReadsTheStatusLine() {
         QCOMPARE(status->text(QAccessible::Name), expected);
         QCOMPARE(text->text(0, text->characterCount()), expected);
     }
+}
+
+// A frame round the hotspot while on; to a screen reader, a check box that says whether it is.
+void TestPictureButtons::aToggleShowsAndSaysWhetherItIsOn() {
+    ImageControl toggle(u"toggle"_s, QRect(0, 0, 33, 17), mWindow.get(), QAccessible::CheckBox);
+    toggle.show();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&toggle);
+    QCOMPARE(accessible->role(), QAccessible::CheckBox);
+    QVERIFY(accessible->state().checkable);
+    const QImage off = toggle.grab().toImage();
+    toggle.setChecked(true);
+    QVERIFY(accessible->state().checked);
+    const QImage on = toggle.grab().toImage();
+    QVERIFY(on.pixelColor(16, 0) != off.pixelColor(16, 0));
+    QVERIFY(on.pixelColor(0, 8) != off.pixelColor(0, 8));
+    QCOMPARE(on.pixelColor(16, 8), off.pixelColor(16, 8));
+    toggle.setChecked(false);
+    QVERIFY(!accessible->state().checked);
+    QCOMPARE(toggle.grab().toImage(), off);
 }
 
 QTEST_MAIN(TestPictureButtons)
