@@ -50,6 +50,8 @@ private slots:
     void chineseWordsAreReadInPinyin();
     void tonesAreMarked_data();
     void tonesAreMarked();
+    void flashCardFormSetsReadingsApart_data();
+    void flashCardFormSetsReadingsApart();
     void segmentsJoinToTheInput_data();
     void segmentsJoinToTheInput();
     void onlyKanjiSegmentsHaveJapaneseReadings();
@@ -223,6 +225,34 @@ void ReadingsTest::tonesAreMarked() {
     QFETCH(QString, numbered);
     QFETCH(QString, marked);
     QCOMPARE(TonedPinyin(numbered), marked);
+}
+
+void ReadingsTest::flashCardFormSetsReadingsApart_data() {
+    QTest::addColumn<ReadingSegments>("segments");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's Japanese example") << ReadingSegments{{u"今日"_s, u"きょう"_s},
+                                                                     {u"は"_s, {}},
+                                                                     {u"晴"_s, u"は"_s},
+                                                                     {u"れです。"_s, {}}}
+                                                  << u"今日[きょう]は 晴[は]れです。"_s;
+    QTest::newRow("the issue's Chinese example")
+        << ReadingSegments{{u"我"_s, u"wǒ"_s},
+                           {u"在"_s, u"zài"_s},
+                           {u"银行"_s, u"yín háng"_s},
+                           {u"工作"_s, u"gōng zuò"_s},
+                           {u"。"_s, {}}}
+        << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。"_s;
+    QTest::newRow("a line starting with a reading")
+        << ReadingSegments{{u"は\r\n"_s, {}}, {u"晴"_s, u"は"_s}} << u"は\r\n晴[は]"_s;
+    QTest::newRow("a space of the text's own")
+        << ReadingSegments{{u"今日"_s, u"きょう"_s}, {u"は "_s, {}}, {u"晴"_s, u"は"_s}}
+        << u"今日[きょう]は 晴[は]"_s;
+}
+
+void ReadingsTest::flashCardFormSetsReadingsApart() {
+    QFETCH(ReadingSegments, segments);
+    QFETCH(QString, form);
+    QCOMPARE(FlashCardForm(segments), form);
 }
 
 void ReadingsTest::segmentsJoinToTheInput_data() {
