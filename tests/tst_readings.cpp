@@ -1,8 +1,13 @@
 #include "readings/Annotator.h"
+#include "readings/ChineseDictionary.h"
+#include "readings/ChineseReadings.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/JapaneseReadings.h"
 #include "readings/Pinyin.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -52,6 +57,7 @@ private slots:
     void tonesAreMarked();
     void flashCardFormSetsReadingsApart_data();
     void flashCardFormSetsReadingsApart();
+    void unpackedReadingsAreKeptAndReadBack();
     void segmentsJoinToTheInput_data();
     void segmentsJoinToTheInput();
     void onlyKanjiSegmentsHaveJapaneseReadings();
@@ -253,6 +259,31 @@ void ReadingsTest::flashCardFormSetsReadingsApart() {
     QFETCH(ReadingSegments, segments);
     QFETCH(QString, form);
     QCOMPARE(FlashCardForm(segments), form);
+}
+
+void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
+    const QTemporaryDir cache;
+    const QByteArray userCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QStringList places = CedictWordListPlaces();
+    const auto words = std::find_if(places.begin(), places.end(),
+                                    [](const QString &place) { return QFileInfo::exists(place); });
+    QVERIFY(words != places.end());
+    const QString unihan = u"/usr/share/unicode/Unihan_Readings.txt.bz2"_s;
+    const std::optional<ChineseDictionary> unpacked = ChineseDictionary::Load(*words, unihan);
+    const QStringList kept = QDir(cache.path() + u"/quorvane"_s).entryList(QDir::Files);
+    const std::optional<ChineseDictionary> readBack = ChineseDictionary::Load(*words, unihan);
+    qputenv("XDG_CACHE_HOME", userCache);
+    QVERIFY(unpacked && readBack);
+    QCOMPARE(kept.size(), 1);
+    // Usual readings as the Unihan database gives them.
+    for (const auto &[character, reading] : {std::pair{U'行', u"xíng"_s},
+                                             {U'的', u"de"_s},
+                                             {U'\U00020000', u"hē"_s},
+                                             {U'好', u"hǎo"_s}}) {
+        QCOMPARE(unpacked->CharacterReading(character), reading);
+        QCOMPARE(readBack->CharacterReading(character), reading);
+    }
 }
 
 void ReadingsTest::segmentsJoinToTheInput_data() {

@@ -2,7 +2,12 @@
 
 #include "readings/TextRuns.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <bzlib.h>
 
@@ -175,31 +180,78 @@ std::optional<QByteArray> Bunzipped(const QString &path) {
     return text;
 }
 
-// Unihan's kMandarin readings: lines such as "U+884C\tkMandarin\txíng", the usual reading first.
-std::optional<QHash<char32_t, QString>> LoadUnihan(const QString &path) {
+constexpr QByteArrayView kMandarinField = "\tkMandarin\t";
+
+// Calls `takeLine(line, field)` for each of Unihan's kMandarin lines in `text`, such as
+// "U+884C\tkMandarin\txíng", with where the field's name begins.
+template <typename TakeLine>
+void ForEachMandarinLine(QByteArrayView text, TakeLine takeLine) {
+    for (qsizetype start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end;
+        const QByteArrayView line = text.sliced(start, end - start);
+        if (const qsizetype field = line.indexOf(kMandarinField);
+            field > 2 && line.startsWith("U+")) {
+            takeLine(line, field);
+        }
+    }
+}
+
+// Where the kMandarin lines of the packed file at `path` are kept unpacked: in the user's
+// cache, named by the packed file's size and time, so that a new unicode-data is unpacked anew.
+QString CachePathFor(const QString &path) {
+    const QFileInfo packed(path);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           u"/quorvane/kMandarin-%1-%2.txt"_s.arg(packed.size())
+               .arg(packed.lastModified().toSecsSinceEpoch());
+}
+
+// The kMandarin lines of Unihan's packed readings. Unpacking them takes a few hundred ms, so
+// they are kept in the user's cache (the older ones removed) and read from there later.
+std::optional<QByteArray> MandarinLines(const QString &path) {
+    const QString cachePath = CachePathFor(path);
+    if (QFile cached(cachePath); cached.open(QIODevice::ReadOnly)) {
+        return cached.readAll();
+    }
     const std::optional<QByteArray> text = Bunzipped(path);
     if (!text) {
         return std::nullopt;
     }
-    QHash<char32_t, QString> readings;
-    constexpr QByteArrayView kField = "\tkMandarin\t";
-    const QByteArrayView lines(*text);
-    for (qsizetype start = 0, end = 0; start < lines.size(); start = end + 1) {
-        end = lines.indexOf('\n', start);
-        end = end < 0 ? lines.size() : end;
-        const QByteArrayView line = lines.sliced(start, end - start);
-        const qsizetype field = line.indexOf(kField);
-        if (field < 0 || !line.startsWith("U+")) {
-            continue;
+    QByteArray lines;
+    ForEachMandarinLine(*text, [&lines](QByteArrayView line, qsizetype) {
+        lines += line;
+        lines += '\n';
+    });
+    QDir cache = QFileInfo(cachePath).dir();
+    if (cache.mkpath(u"."_s)) {
+        for (const QString &old : cache.entryList({u"kMandarin-*.txt"_s}, QDir::Files)) {
+            cache.remove(old);
         }
+        QSaveFile file(cachePath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(lines);
+            file.commit();
+        }
+    }
+    return lines;
+}
+
+// Unihan's kMandarin readings, the usual reading of each character (the first of its values).
+std::optional<QHash<char32_t, QString>> LoadUnihan(const QString &path) {
+    const std::optional<QByteArray> lines = MandarinLines(path);
+    if (!lines) {
+        return std::nullopt;
+    }
+    QHash<char32_t, QString> readings;
+    ForEachMandarinLine(*lines, [&readings](QByteArrayView line, qsizetype field) {
         bool ok = false;
         const char32_t character = line.sliced(2, field - 2).toUInt(&ok, 16);
-        QByteArrayView values = line.sliced(field + kField.size());
+        QByteArrayView values = line.sliced(field + kMandarinField.size());
         values = values.first(values.contains(' ') ? values.indexOf(' ') : values.size());
         if (ok) {
             readings.insert(character, QString::fromUtf8(values));
         }
-    }
+    });
     return readings;
 }
 

@@ -62,31 +62,36 @@ std::optional<quint64> ParseDigits(QStringView number) {
     return value;
 }
 
-// Numerals with units: 三百五, 一万二千, 十.
+// Numerals with units: 三百五, 一万二千, 十. A unit without a digit before it counts one (百, 万).
 std::optional<quint64> ParseWithUnits(QStringView number) {
     quint64 total = 0;
     quint64 group = 0;
-    std::optional<quint64> pending;
+    quint64 digits = 0;
+    bool hasDigits = false;
     for (QChar c : number) {
-        if (const std::optional<int> digit = DigitValue(c)) {
-            pending = pending.value_or(0) * 10 + *digit;
-        } else if (const std::optional<quint64> unit = UnitValue(c); unit && *unit < 10'000) {
-            group += pending.value_or(1) * *unit;
-            pending.reset();
+        const std::optional<int> digit = DigitValue(c);
+        const std::optional<quint64> unit = UnitValue(c);
+        if (digit) {
+            digits = digits * 10 + quint64(*digit);
+            hasDigits = true;
+        } else if (unit && *unit < 10'000) {
+            group += (hasDigits ? digits : 1) * *unit;
         } else if (unit) {
-            const quint64 groupValue = group + pending.value_or(0);
+            const quint64 groupValue = group + digits;
             total += (groupValue == 0 ? 1 : groupValue) * *unit;
             group = 0;
-            pending.reset();
         } else {
             return std::nullopt;
         }
-        if (total > kLargestNumber || group > kLargestNumber ||
-            pending.value_or(0) > kLargestNumber) {
+        if (!digit) {
+            digits = 0;
+            hasDigits = false;
+        }
+        if (total > kLargestNumber || group > kLargestNumber || digits > kLargestNumber) {
             return std::nullopt;
         }
     }
-    return total + group + pending.value_or(0);
+    return total + group + digits;
 }
 
 const std::array<QString, 10> &DigitReadings() {
