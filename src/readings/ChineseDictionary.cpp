@@ -1,5 +1,6 @@
 #include "readings/ChineseDictionary.h"
 
+#include "common/LibraryFunctions.h"
 #include "readings/TextRuns.h"
 
 #include <QDateTime>
@@ -150,14 +151,34 @@ const QString *ChosenReading(const QStringList &readings) {
     return common != readings.end() ? &*common : readings.isEmpty() ? nullptr : &readings.first();
 }
 
+struct Bzip2Library {
+    decltype(&::BZ2_bzDecompressInit) init;
+    decltype(&::BZ2_bzDecompress) decompress;
+    decltype(&::BZ2_bzDecompressEnd) end;
+};
+
+// libbz2, loaded at the first unpacking; none where it cannot be.
+const Bzip2Library *Bzip2() {
+    static const std::optional<Bzip2Library> library = []() -> std::optional<Bzip2Library> {
+        LibraryFunctions file(u"bz2"_s, 1);
+        Bzip2Library b{};
+        file.LookUp(b.init, "BZ2_bzDecompressInit");
+        file.LookUp(b.decompress, "BZ2_bzDecompress");
+        file.LookUp(b.end, "BZ2_bzDecompressEnd");
+        return file.allFound() ? std::optional(b) : std::nullopt;
+    }();
+    return library ? &*library : nullptr;
+}
+
 std::optional<QByteArray> Bunzipped(const QString &path) {
+    const Bzip2Library *bzip2 = Bzip2();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (bzip2 == nullptr || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     const QByteArray packed = file.readAll();
     bz_stream stream{};
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
+    if (bzip2->init(&stream, 0, 0) != BZ_OK) {
         return std::nullopt;
     }
     QByteArray text(packed.size() * 6, Qt::Uninitialized);
@@ -170,9 +191,9 @@ std::optional<QByteArray> Bunzipped(const QString &path) {
         }
         stream.next_out = text.data() + stream.total_out_lo32;
         stream.avail_out = uint(text.size()) - stream.total_out_lo32;
-        status = BZ2_bzDecompress(&stream);
+        status = bzip2->decompress(&stream);
     }
-    BZ2_bzDecompressEnd(&stream);
+    bzip2->end(&stream);
     if (status != BZ_STREAM_END) {
         return std::nullopt;
     }
