@@ -297,6 +297,7 @@ void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::newRow("spaces between words") << u"  今日は  晴れ \t です  "_s;
     QTest::newRow("unpaired surrogates") << u"漢"_s + QChar(0xD800) + u"字"_s + QChar(0xDC00);
     QTest::newRow("a NUL") << u"漢字"_s + QChar(0) + u"かな"_s;
+    QTest::newRow("byte order marks") << u"\uFEFF漢字\uFEFFかな\uFEFF"_s;
     QTest::newRow("100,000 characters") << u"東京で三本の木を見た。"_s.repeated(10'000);
 }
 
