@@ -83,6 +83,16 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
         << u"三本[さんぼん]の 鉛筆[えんぴつ]と 二人[ふたり]の 友達[ともだち]。"_s;
     QTest::newRow("days of the month")
         << u"八日と二十日と十日。"_s << u"八日[ようか]と 二十日[はつか]と 十日[とおか]。"_s;
+    QTest::newRow("生 in words")
+        << u"学生が生まれた町で生活する。"_s
+        << u"学生[がくせい]が 生[う]まれた 町[まち]で 生活[せいかつ]する。"_s;
+    QTest::newRow("上, 大 and 重 in words")
+        << u"上手な人が上に上がる。大学の大きい建物。重要な荷物が重い。"_s
+        << u"上手[じょうず]な 人[ひと]が 上[うえ]に 上[あ]がる。 大学[だいがく]の 大[おお]きい "
+           u"建物[たてもの]。 重要[じゅうよう]な 荷物[にもつ]が 重[おも]い。"_s;
+    QTest::newRow("counters of the h row")
+        << u"三匹の猫と六本の鉛筆と八杯のお茶"_s
+        << u"三匹[さんびき]の 猫[ねこ]と 六本[ろっぽん]の 鉛筆[えんぴつ]と 八杯[はっぱい]のお 茶[ちゃ]"_s;
     QTest::newRow("Latin letters, full-width digits and quotes")
         << u"「こんにちは」とJohnが言った。Ｔシャツを３枚"_s
         << u"「こんにちは」とJohnが 言[い]った。Ｔシャツを ３枚[さんまい]"_s;
