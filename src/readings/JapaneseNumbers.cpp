@@ -164,14 +164,13 @@ CounterRules HRow(const QString &plain, const QString &doubled, const QString &v
 
 const QHash<QString, CounterRules> &Counters() {
     static const QHash<QString, CounterRules> counters = [] {
-        const CounterRules kRow = {u"こ"_s, Doubled(u"こ"_s), {}};
         const CounterRules months = {u"かげつ"_s, Doubled(u"かげつ"_s), {}};
         const CounterRules years = {u"さい"_s,
                                     {{u"いち"_s, u"いっさい"_s},
                                      {u"はち"_s, u"はっさい"_s},
                                      {u"じゅう"_s, u"じゅっさい"_s}},
                                     {{20, u"はたち"_s}}};
-        QHash<QString, CounterRules> rules = {
+        return QHash<QString, CounterRules>{
             {u"人"_s, {u"にん"_s, {}, {{1, u"ひとり"_s}, {2, u"ふたり"_s}, {4, u"よにん"_s}}}},
             {u"日"_s,
              {u"にち"_s,
@@ -196,7 +195,7 @@ const QHash<QString, CounterRules> &Counters() {
             {u"匹"_s, HRow(u"ひき"_s, u"ぴき"_s, u"びき"_s)},
             {u"分"_s,
              {u"ふん"_s, Doubled(u"ぷん"_s) + QList<SoundRule>{{u"ん"_s, u"んぷん"_s}}, {}}},
-            {u"個"_s, kRow},
+            {u"個"_s, {u"こ"_s, Doubled(u"こ"_s), {}}},
             {u"回"_s, {u"かい"_s, Doubled(u"かい"_s), {}}},
             {u"階"_s, {u"かい"_s, Doubled(u"かい"_s) + VoicedAfterN(u"がい"_s), {}}},
             {u"ヶ月"_s, months},
@@ -205,7 +204,6 @@ const QHash<QString, CounterRules> &Counters() {
             {u"歳"_s, years},
             {u"才"_s, years},
         };
-        return rules;
     }();
     return counters;
 }
