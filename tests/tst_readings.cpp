@@ -216,6 +216,11 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
     QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yī] 数[shǔ]。 数学[shù xué]"_s;
     QTest::newRow("种") << u"三种颜色。他种花。"_s
                         << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
+    QTest::newRow("只") << u"一只猫只有一条腿"_s
+                        << u"一[yī] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yī] 条[tiáo] 腿[tuǐ]"_s;
+    QTest::newRow("words matched from the right where that gives fewer")
+        << u"你会说中文吗？研究生命"_s
+        << u"你[nǐ] 会[huì] 说[shuō] 中文[zhōng wén] 吗[ma]？ 研究[yán jiū] 生命[shēng mìng]"_s;
     QTest::newRow("Latin letters, digits and emoji unread")
         << u"iPhone的价格是100元😀"_s << u"iPhone 的[de] 价格[jià gé] 是[shì]100 元[yuán]😀"_s;
 }
