@@ -85,6 +85,7 @@ QCommandLineOption ReadingsOption() {
                            "read: 今日[きょう]は 晴[は]れです。")};
 }
 
+// The language whose readings a text has: the one it is translated from.
 ReadingLanguage ReadingLanguageOf(TranslateDirection direction) {
     return SourceLanguage(direction) == TextLanguage::Japanese ? ReadingLanguage::Japanese
                                                                : ReadingLanguage::Chinese;
@@ -132,6 +133,12 @@ QString ReadText(QIODevice &input) {
         bytes.chop(1);
     }
     return QString::fromUtf8(bytes);
+}
+
+// The text: the words given, joined by spaces, else standard input.
+QString TextOf(const QCommandLineParser &parser, QIODevice &input) {
+    const QStringList words = parser.positionalArguments();
+    return words.isEmpty() ? ReadText(input) : words.join(u' ');
 }
 
 // What the Secret Service did: `done` on standard output, or its error.
@@ -241,8 +248,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     }
     const AnswerForm form = parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
     if (parser.isSet(readings)) {
-        const QStringList words = parser.positionalArguments();
-        const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
+        const QString text = TextOf(parser, input);
         return ReadingsOnTerminal(text, ReadingLanguageOf(DirectionOf(parser, directions, text)),
                                   form, output, errors);
     }
@@ -258,8 +264,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const QStringList words = parser.positionalArguments();
-    const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
+    const QString text = TextOf(parser, input);
     // Nothing but spaces and line breaks is no text to translate either.
     if (text.trimmed().isEmpty()) {
         return usageError(EmptyInputMessage());
