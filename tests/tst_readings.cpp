@@ -1,7 +1,13 @@
 #include "readings/Annotator.h"
+#include "readings/ChineseDictionary.h"
+#include "readings/ChineseReadings.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/JapaneseReadings.h"
+#include "readings/Pinyin.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -45,6 +51,13 @@ private slots:
     void countersAreReadWithTheirNumber();
     void kanjiNumeralsAreReadAsNumbers_data();
     void kanjiNumeralsAreReadAsNumbers();
+    void chineseWordsAreReadInPinyin_data();
+    void chineseWordsAreReadInPinyin();
+    void tonesAreMarked_data();
+    void tonesAreMarked();
+    void flashCardFormSetsReadingsApart_data();
+    void flashCardFormSetsReadingsApart();
+    void unpackedReadingsAreKeptAndReadBack();
     void segmentsJoinToTheInput_data();
     void segmentsJoinToTheInput();
     void onlyKanjiSegmentsHaveJapaneseReadings();
@@ -70,6 +83,16 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
         << u"三本[さんぼん]の 鉛筆[えんぴつ]と 二人[ふたり]の 友達[ともだち]。"_s;
     QTest::newRow("days of the month")
         << u"八日と二十日と十日。"_s << u"八日[ようか]と 二十日[はつか]と 十日[とおか]。"_s;
+    QTest::newRow("生 in words")
+        << u"学生が生まれた町で生活する。"_s
+        << u"学生[がくせい]が 生[う]まれた 町[まち]で 生活[せいかつ]する。"_s;
+    QTest::newRow("上, 大 and 重 in words")
+        << u"上手な人が上に上がる。大学の大きい建物。重要な荷物が重い。"_s
+        << u"上手[じょうず]な 人[ひと]が 上[うえ]に 上[あ]がる。 大学[だいがく]の 大[おお]きい "
+           u"建物[たてもの]。 重要[じゅうよう]な 荷物[にもつ]が 重[おも]い。"_s;
+    QTest::newRow("counters of the h row")
+        << u"三匹の猫と六本の鉛筆と八杯のお茶"_s
+        << u"三匹[さんびき]の 猫[ねこ]と 六本[ろっぽん]の 鉛筆[えんぴつ]と 八杯[はっぱい]のお 茶[ちゃ]"_s;
     QTest::newRow("Latin letters, full-width digits and quotes")
         << u"「こんにちは」とJohnが言った。Ｔシャツを３枚"_s
         << u"「こんにちは」とJohnが 言[い]った。Ｔシャツを ３枚[さんまい]"_s;
@@ -162,6 +185,122 @@ void ReadingsTest::kanjiNumeralsAreReadAsNumbers() {
     QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
 }
 
+// Readings checked against CC-CEDICT's entries and a Chinese dictionary.
+void ReadingsTest::chineseWordsAreReadInPinyin_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's example")
+        << u"我在银行工作。"_s << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。"_s;
+    QTest::newRow("行 in words") << u"银行行走行业不行"_s
+                                 << u"银行[yín háng] 行走[xíng zǒu] 行业[háng yè] 不行[bù xíng]"_s;
+    QTest::newRow("重 in words") << u"重要，重新，重复"_s
+                                 << u"重要[zhòng yào]， 重新[chóng xīn]， 重复[chóng fù]"_s;
+    QTest::newRow("neutral tones unmarked")
+        << u"我吃了饭。他看着我的书。"_s
+        << u"我[wǒ] 吃[chī] 了[le] 饭[fàn]。 他[tā] 看[kàn] 着[zhe] 我的[wǒ de] 书[shū]。"_s;
+    QTest::newRow("names") << u"北京和上海"_s << u"北京[běi jīng] 和[hé] 上海[shàng hǎi]"_s;
+    QTest::newRow("numbers and measure words")
+        << u"三个苹果，两本书"_s << u"三[sān] 个[gè] 苹果[píng guǒ]， 两[liǎng] 本[běn] 书[shū]"_s;
+    QTest::newRow("得")
+        << u"他跑得快。我得走了。得到"_s
+        << u"他[tā] 跑[pǎo] 得[de] 快[kuài]。 我[wǒ] 得[děi] 走[zǒu] 了[le]。 得到[dé dào]"_s;
+    QTest::newRow("地")
+        << u"他认真地学习。这块地很大。"_s
+        << u"他[tā] 认真[rèn zhēn] 地[de] 学习[xué xí]。 这[zhè] 块[kuài] 地[dì] 很[hěn] 大[dà]。"_s;
+    QTest::newRow("还") << u"他还没来，你还给他。"_s
+                        << u"他[tā] 还[hái] 没[méi] 来[lái]， 你[nǐ] 还给[huán gěi] 他[tā]。"_s;
+    QTest::newRow("长")
+        << u"头发很长。孩子长得高。校长"_s
+        << u"头发[tóu fa] 很[hěn] 长[cháng]。 孩子[hái zi] 长得[zhǎng de] 高[gāo]。 校长[xiào zhǎng]"_s;
+    QTest::newRow("教") << u"她教我。教育"_s << u"她[tā] 教[jiāo] 我[wǒ]。 教育[jiào yù]"_s;
+    QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yī] 数[shǔ]。 数学[shù xué]"_s;
+    QTest::newRow("种") << u"三种颜色。他种花。"_s
+                        << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
+    QTest::newRow("只") << u"一只猫只有一条腿"_s
+                        << u"一[yī] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yī] 条[tiáo] 腿[tuǐ]"_s;
+    QTest::newRow("words matched from the right where that gives fewer")
+        << u"你会说中文吗？研究生命"_s
+        << u"你[nǐ] 会[huì] 说[shuō] 中文[zhōng wén] 吗[ma]？ 研究[yán jiū] 生命[shēng mìng]"_s;
+    QTest::newRow("Latin letters, digits and emoji unread")
+        << u"iPhone的价格是100元😀"_s << u"iPhone 的[de] 价格[jià gé] 是[shì]100 元[yuán]😀"_s;
+}
+
+void ReadingsTest::chineseWordsAreReadInPinyin() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(FormOf(text, ReadingLanguage::Chinese), form);
+}
+
+void ReadingsTest::tonesAreMarked_data() {
+    QTest::addColumn<QString>("numbered");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("a before the rest") << u"hao3 kuai4"_s << u"hǎo kuài"_s;
+    QTest::newRow("o of ou") << u"zou3 dou1"_s << u"zǒu dōu"_s;
+    QTest::newRow("the last vowel") << u"liu2 gui4 xiong2"_s << u"liú guì xióng"_s;
+    QTest::newRow("ü") << u"lu:4 nu:3"_s << u"lǜ nǚ"_s;
+    QTest::newRow("the neutral tone") << u"ma5 r5"_s << u"ma r"_s;
+    QTest::newRow("names in lower case") << u"Bei3 jing1"_s << u"běi jīng"_s;
+}
+
+void ReadingsTest::tonesAreMarked() {
+    QFETCH(QString, numbered);
+    QFETCH(QString, marked);
+    QCOMPARE(TonedPinyin(numbered), marked);
+}
+
+void ReadingsTest::flashCardFormSetsReadingsApart_data() {
+    QTest::addColumn<ReadingSegments>("segments");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's Japanese example") << ReadingSegments{{u"今日"_s, u"きょう"_s},
+                                                                     {u"は"_s, {}},
+                                                                     {u"晴"_s, u"は"_s},
+                                                                     {u"れです。"_s, {}}}
+                                                  << u"今日[きょう]は 晴[は]れです。"_s;
+    QTest::newRow("the issue's Chinese example")
+        << ReadingSegments{{u"我"_s, u"wǒ"_s},
+                           {u"在"_s, u"zài"_s},
+                           {u"银行"_s, u"yín háng"_s},
+                           {u"工作"_s, u"gōng zuò"_s},
+                           {u"。"_s, {}}}
+        << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。"_s;
+    QTest::newRow("a line starting with a reading")
+        << ReadingSegments{{u"は\r\n"_s, {}}, {u"晴"_s, u"は"_s}} << u"は\r\n晴[は]"_s;
+    QTest::newRow("a space of the text's own")
+        << ReadingSegments{{u"今日"_s, u"きょう"_s}, {u"は "_s, {}}, {u"晴"_s, u"は"_s}}
+        << u"今日[きょう]は 晴[は]"_s;
+}
+
+void ReadingsTest::flashCardFormSetsReadingsApart() {
+    QFETCH(ReadingSegments, segments);
+    QFETCH(QString, form);
+    QCOMPARE(FlashCardForm(segments), form);
+}
+
+void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
+    const QTemporaryDir cache;
+    const QByteArray userCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QStringList places = CedictWordListPlaces();
+    const auto words = std::find_if(places.begin(), places.end(),
+                                    [](const QString &place) { return QFileInfo::exists(place); });
+    QVERIFY(words != places.end());
+    const QString unihan = u"/usr/share/unicode/Unihan_Readings.txt.bz2"_s;
+    const std::optional<ChineseDictionary> unpacked = ChineseDictionary::Load(*words, unihan);
+    const QStringList kept = QDir(cache.path() + u"/quorvane"_s).entryList(QDir::Files);
+    const std::optional<ChineseDictionary> readBack = ChineseDictionary::Load(*words, unihan);
+    qputenv("XDG_CACHE_HOME", userCache);
+    QVERIFY(unpacked && readBack);
+    QCOMPARE(kept.size(), 1);
+    // Usual readings as the Unihan database gives them.
+    for (const auto &[character, reading] : {std::pair{U'行', u"xíng"_s},
+                                             {U'的', u"de"_s},
+                                             {U'\U00020000', u"hē"_s},
+                                             {U'好', u"hǎo"_s}}) {
+        QCOMPARE(unpacked->CharacterReading(character), reading);
+        QCOMPARE(readBack->CharacterReading(character), reading);
+    }
+}
+
 void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -173,6 +312,7 @@ void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::newRow("spaces between words") << u"  今日は  晴れ \t です  "_s;
     QTest::newRow("unpaired surrogates") << u"漢"_s + QChar(0xD800) + u"字"_s + QChar(0xDC00);
     QTest::newRow("a NUL") << u"漢字"_s + QChar(0) + u"かな"_s;
+    QTest::newRow("byte order marks") << u"\uFEFF漢字\uFEFFかな\uFEFF"_s;
     QTest::newRow("100,000 characters") << u"東京で三本の木を見た。"_s.repeated(10'000);
 }
 
@@ -191,20 +331,24 @@ void ReadingsTest::onlyKanjiSegmentsHaveJapaneseReadings() {
 }
 
 void ReadingsTest::threadsReadAtTheSameTime() {
-    const QString text = u"一人で東京へ行きました。取り消します。"_s.repeated(200);
-    const ReadingSegments alone = Annotate(text, ReadingLanguage::Japanese).segments;
+    const QString text = u"一人で東京へ行きました。我在银行工作。"_s.repeated(200);
+    const ReadingSegments japanese = Annotate(text, ReadingLanguage::Japanese).segments;
+    const ReadingSegments chinese = Annotate(text, ReadingLanguage::Chinese).segments;
     std::vector<ReadingSegments> results(4);
     std::vector<std::unique_ptr<QThread>> threads;
-    for (ReadingSegments &result : results) {
-        threads.emplace_back(QThread::create(
-            [&result, &text] { result = Annotate(text, ReadingLanguage::Japanese).segments; }));
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ReadingLanguage language =
+            i % 2 == 0 ? ReadingLanguage::Japanese : ReadingLanguage::Chinese;
+        threads.emplace_back(QThread::create([&result = results[i], &text, language] {
+            result = Annotate(text, language).segments;
+        }));
         threads.back()->start();
     }
     for (const auto &thread : threads) {
         QVERIFY(thread->wait(QDeadlineTimer(60'000)));
     }
-    for (const ReadingSegments &result : results) {
-        QCOMPARE(result, alone);
+    for (size_t i = 0; i < results.size(); ++i) {
+        QCOMPARE(results[i], i % 2 == 0 ? japanese : chinese);
     }
 }
 
