@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,6 +79,8 @@ private slots:
     void readingsAreDrawnWhereTheyStand();
     void readingsStayApartAndInsideTheBox_data();
     void readingsStayApartAndInsideTheBox();
+    void aTextPutInWholeGetsItsRoomAgain();
+    void aLongTextPlacesOnlyTheReadingsInView();
     void textStaysPlainAndEditable();
     void showingTheReadingsIsNoEdit();
     void anEditDropsOnlyTheReadingsItTouches();
@@ -185,6 +188,29 @@ void TestRubyTextBox::readingsStayApartAndInsideTheBox() {
                      qPrintable(placed[i].reading + u' ' + placed[j].reading));
         }
     }
+}
+
+// A translation replaces the whole text while the readings are shown.
+void TestRubyTextBox::aTextPutInWholeGetsItsRoomAgain() {
+    mBox->setReadingsShown(true);
+    const QString text = u"x\n今日は"_s;
+    mBox->setPlainText(text);
+    mBox->setReadings(text, KnownWords(text, ReadingLanguage::Japanese).segments);
+    QTRY_VERIFY(mBox->placedReadings().first().place.top() >= PieceRect(*mBox, 0, 1).bottom());
+    QVERIFY(mBox->placedReadings().first().place.bottom() <= PieceRect(*mBox, 2, 4).top());
+}
+
+void TestRubyTextBox::aLongTextPlacesOnlyTheReadingsInView() {
+    const QString text = u"今日は晴れです。\n"_s.repeated(10000);
+    Show(text);
+    mBox->verticalScrollBar()->setValue(mBox->verticalScrollBar()->maximum() / 2);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    QVERIFY(!placed.isEmpty());
+    QVERIFY(placed.size() < 100);
+    for (const PlacedReading &reading : placed) {
+        QVERIFY(reading.place.bottom() > -20 && reading.place.top() < mBox->viewport()->height());
+    }
+    QCOMPARE(mBox->readingSegments().size(), 40000);
 }
 
 void TestRubyTextBox::textStaysPlainAndEditable() {
