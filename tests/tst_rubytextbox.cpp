@@ -83,6 +83,7 @@ private slots:
     void aLongTextPlacesOnlyTheReadingsInView();
     void textStaysPlainAndEditable();
     void showingTheReadingsIsNoEdit();
+    void aChangeOfLanguageKeepsTheUndoHistory();
     void anEditDropsOnlyTheReadingsItTouches();
     void readingsOfAnotherTextAreNotTaken();
     void copyReadingsGivesTheFlashCardForm();
@@ -236,6 +237,22 @@ void TestRubyTextBox::showingTheReadingsIsNoEdit() {
     mBox->setReadingsShown(false);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!mBox->document()->isUndoAvailable());
+}
+
+// The input box changes its face with each press of a direction: here the Chinese and Japanese
+// faces that the set-up installs, whose lines differ in height.
+void TestRubyTextBox::aChangeOfLanguageKeepsTheUndoHistory() {
+    mBox->setReadingsShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日"_s);
+    for (const QString &family : {u"WenQuanYi Micro Hei"_s, u"IPAexGothic"_s}) {
+        QFont face = WindowFont();
+        face.setFamilies({family});
+        mBox->setFont(face);
+        QVERIFY2(mBox->document()->isUndoAvailable(), qPrintable(family));
+    }
+    mBox->undo();
+    QVERIFY(mBox->toPlainText().size() < 2);
 }
 
 void TestRubyTextBox::anEditDropsOnlyTheReadingsItTouches() {

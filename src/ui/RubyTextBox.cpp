@@ -50,6 +50,14 @@ void Spread(QList<PlacedReading> &line, qreal left, qreal right) {
     }
 }
 
+// At least what the CJK faces take, about 1.45 times their size, whichever face `font` is: a
+// change of language keeps the lines, and the undo history.
+qreal LineHeightOf(const QFont &font) {
+    const QFontMetricsF metrics(font);
+    return std::max(QFontInfo(font).pixelSize() * 1.5,
+                    metrics.height() + std::max(metrics.leading(), 0.0));
+}
+
 }  // namespace
 
 RubyTextBox::RubyTextBox(QWidget *parent) : QTextEdit(parent) {
@@ -183,10 +191,8 @@ void RubyTextBox::ApplyCharacterSpacing() {
 // Each line grows by a reading's height and the gap, above its glyphs. The change of format is no
 // edit: no textChanged, and no step in the undo history, which goes.
 void RubyTextBox::ApplyLineHeight() {
-    const QFontMetricsF text(font());
-    const qreal height = mShown ? std::ceil(text.height() + std::max(text.leading(), 0.0) +
-                                            QFontMetricsF(ReadingFont()).height() + kReadingGap)
-                                : 0;
+    const qreal height =
+        mShown ? std::ceil(LineHeightOf(font()) + LineHeightOf(ReadingFont()) + kReadingGap) : 0;
     if (height == mLineHeight && document()->firstBlock().blockFormat().lineHeight() == height) {
         return;
     }
