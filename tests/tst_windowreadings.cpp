@@ -117,7 +117,7 @@ void TestWindowReadings::readingsFollowTheBoxesLanguages() {
 
 void TestWindowReadings::aFailingDictionaryIsReportedOnce() {
     const QString problem = u"没有日文词典，请安装 mecab-ipadic-utf8"_s;
-    open([&problem](const QString &text, ReadingLanguage) {
+    open([problem](const QString &text, ReadingLanguage) {
         return Annotation{{{text, {}}}, problem};
     });
     auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);
