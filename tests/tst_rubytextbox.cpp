@@ -90,6 +90,7 @@ private slots:
     void readingsFollowTypingOffTheGuiThread();
     void anAnnotationOfAnOlderTextIsDropped();
     void aFailingDictionarySaysSoAndLeavesTheTextAlone();
+    void anEmptyBoxAsksForNoReadings();
     void theJapaneseDictionaryReadsWhatIsTyped();
 
 private:
@@ -324,6 +325,21 @@ void TestRubyTextBox::aFailingDictionarySaysSoAndLeavesTheTextAlone() {
     QCOMPARE(failed.first().first().toString(), u"没有日文词典：请安装 mecab-ipadic-utf8"_s);
     QCOMPARE(mBox->toPlainText(), u"今日"_s);
     QVERIFY(mBox->placedReadings().isEmpty());
+}
+
+// A window that starts with its readings shown loads no dictionary before there is text.
+void TestRubyTextBox::anEmptyBoxAsksForNoReadings() {
+    std::atomic<int> asked = 0;
+    BoxReadings readings(*mBox, [&asked](const QString &text, ReadingLanguage language) {
+        ++asked;
+        return KnownWords(text, language);
+    });
+    readings.setShown(true);
+    readings.setLanguage(ReadingLanguage::Chinese);
+    QTest::qWait(200);
+    QCOMPARE(asked, 0);
+    mBox->setPlainText(u"晴"_s);
+    QTRY_COMPARE(asked, 1);
 }
 
 void TestRubyTextBox::theJapaneseDictionaryReadsWhatIsTyped() {

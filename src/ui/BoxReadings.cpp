@@ -60,17 +60,18 @@ void BoxReadings::Schedule() {
     }
 }
 
-// One annotation at a time: a change meanwhile starts the next when it ends.
+// One annotation at a time: a change meanwhile starts the next when it ends. An empty box loads
+// no dictionary.
 void BoxReadings::Start() {
     if (mRunning) {
         mAgain = true;
         return;
     }
-    if (!mBox.readingsShown()) {
+    const QString text = mBox.text();
+    if (!mBox.readingsShown() || text.isEmpty()) {
         return;
     }
     mRunning = true;
-    const QString text = mBox.text();
     const ReadingLanguage language = mLanguage;
     AnnotateElsewhere(mAnnotate, text, language)
         .then(this, [this, text, language](const Annotation &annotation) {
