@@ -179,11 +179,12 @@ QFont RubyTextBox::ReadingFont() const {
     return small;
 }
 
-// A third of the characters' size between them; the box's own font stays as it was set.
+// Three fifths of the characters' size between them, about what a syllable of pinyin takes beyond
+// its character; the box's own font stays as it was set.
 void RubyTextBox::ApplyCharacterSpacing() {
     QFont spaced = font();
     if (mShown && mWider) {
-        spaced.setLetterSpacing(QFont::AbsoluteSpacing, QFontInfo(font()).pixelSize() / 3.0);
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, QFontInfo(font()).pixelSize() * 0.6);
     }
     document()->setDefaultFont(spaced);
 }
