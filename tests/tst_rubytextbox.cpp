@@ -77,6 +77,7 @@ private slots:
     void readingsStandAboveTheirPieces_data();
     void readingsStandAboveTheirPieces();
     void readingsAreDrawnWhereTheyStand();
+    void pinyinStaysOverItsWords();
     void readingsStayApartAndInsideTheBox_data();
     void readingsStayApartAndInsideTheBox();
     void aTextPutInWholeGetsItsRoomAgain();
@@ -161,6 +162,24 @@ void TestRubyTextBox::readingsAreDrawnWhereTheyStand() {
     const QRect firstReading = mBox->placedReadings().first().place.toRect();
     mBox->setReadings(mBox->text(), {});
     QVERIFY(!HasInk(mBox->viewport()->grab().toImage(), firstReading, ground));
+}
+
+// Pinyin is wider than its characters: the readings of a line of words each stay over their word.
+void TestRubyTextBox::pinyinStaysOverItsWords() {
+    const QString text = u"我在银行工作。"_s.repeated(3);
+    Show(text, TextLanguage::Chinese);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    int at = 0;
+    int index = 0;
+    for (const ReadingSegment &segment : KnownWords(text, ReadingLanguage::Chinese).segments) {
+        if (!segment.reading.isEmpty()) {
+            const QRect piece = PieceRect(*mBox, at, at + int(segment.text.size()));
+            const qreal middle = placed.at(index++).place.center().x();
+            QVERIFY2(middle > piece.left() && middle < piece.right(), qPrintable(segment.text));
+        }
+        at += segment.text.size();
+    }
+    QCOMPARE(index, placed.size());
 }
 
 void TestRubyTextBox::readingsStayApartAndInsideTheBox_data() {
