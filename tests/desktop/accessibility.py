@@ -82,8 +82,19 @@ for name, role in PICTURES.items():
     matches = [node for node in nodes if node.name == name and node.getRoleName() == role]
     check(len(matches) == 1, f"no single {role} named {name}")
     check(actions(matches[0]) == ["Press"], f"{name} has the actions {actions(matches[0])}")
+# 显示读音 is a toggle: pressed, it says it is on; pressed again, off. (Qt 6.4 tells AT-SPI whether
+# a check box is checked, not that it is checkable.)
 readings = next(node for node in nodes if node.name == "显示读音")
-check(readings.getState().contains(pyatspi.STATE_CHECKABLE), "显示读音 is not a toggle")
+
+
+def readings_shown(shown):
+    return lambda: readings.getState().contains(pyatspi.STATE_CHECKED) == shown
+
+
+check(readings_shown(False)(), "显示读音 is on before it was pressed")
+for shown in (True, False):
+    readings.queryAction().doAction(0)
+    wait_for(f"显示读音 {'on' if shown else 'off'}", readings_shown(shown))
 check(not [node for node in nodes if node.getRoleName() == "image"], "a picture is in the tree")
 check(all(node.name for node in nodes if node.getRoleName() in ("push button", "link")),
       "an unnamed control")

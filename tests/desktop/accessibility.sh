@@ -7,6 +7,8 @@ if [ -z "${QUORVANE_SESSION_BUS:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 start_test_service "$1" "$2" 300 '<textarea name="after" id="after">你好，世界</textarea>'
+# Pressing 显示读音 keeps its state: in a settings folder of this test's own.
+export XDG_CONFIG_HOME=$SCRATCH/config
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$ARTIFACTS/accessibility-bus.log" 2>&1 &
 end_at_exit $!
 
