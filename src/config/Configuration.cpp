@@ -14,6 +14,14 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString kChainKey = u"translation/services"_s;
+const QString kHistoryKeepingKey = u"history/keep"_s;
+
+// `settings` written out: "" when they were, else why not.
+QString Written(QSettings &settings) {
+    settings.sync();
+    return settings.status() == QSettings::NoError ? QString()
+                                                   : u"配置文件无法写入：%1"_s.arg(SettingsPath());
+}
 
 // The fields of one service, each checked as --service and the services check theirs.
 ServiceFields ReadFields(const QSettings &settings, const Service &service, QStringList &problems) {
@@ -105,9 +113,18 @@ QString WriteSavedServices(const SavedServices &saved) {
             }
         }
     }
-    settings.sync();
-    return settings.status() == QSettings::NoError ? QString()
-                                                   : u"配置文件无法写入：%1"_s.arg(SettingsPath());
+    return Written(settings);
+}
+
+bool ReadHistoryKeeping() {
+    const QSettings settings(SettingsPath(), QSettings::IniFormat);
+    return settings.value(kHistoryKeepingKey, true).toBool();
+}
+
+QString WriteHistoryKeeping(bool keep) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(kHistoryKeepingKey, keep);
+    return Written(settings);
 }
 
 namespace {

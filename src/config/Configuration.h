@@ -38,6 +38,12 @@ SavedServicesRead ReadSavedServices();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteSavedServices(const SavedServices &saved);
 
+// Whether translations are kept in the history: [history] keep in the same file, true unless it
+// says false.
+bool ReadHistoryKeeping();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteHistoryKeeping(bool keep);
+
 // Where a chain came from: the settings file (or the build's default when the file names none),
 // --service, or QUORVANE_SERVICE.
 enum class ChainOrigin { Saved, Option, Environment };
