@@ -320,6 +320,8 @@ void HistoryWriter::Tell(const QString &message) {
 void HistoryWriter::Report(const QSqlError &error) {
     if (error.type() == QSqlError::NoError) {
         mFailing = false;
+        QMetaObject::invokeMethod(
+            &mHistory, [history = &mHistory] { emit history->changed(); }, Qt::QueuedConnection);
         return;
     }
     if (!mFailing) {

@@ -70,6 +70,8 @@ signals:
     // A message for the user: the opening's notice, or why a write failed (once until one
     // succeeds). Emitted on the store's own thread, from its event loop.
     void problem(const QString &message);
+    // An entry was written or removed, or all were. Emitted as `problem` is.
+    void changed();
 
 private:
     template <typename Work>

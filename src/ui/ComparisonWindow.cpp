@@ -17,6 +17,7 @@
 #include "app/TranslateCommand.h"
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
+#include "ui/DirectionCaption.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/WindowFont.h"
 
@@ -47,10 +48,6 @@ QPushButton *CreateButton(const QString &name, const QString &text, const QStrin
     button->setAccessibleDescription(description);
     button->setEnabled(false);
     return button;
-}
-
-QString DirectionCaption(TranslateDirection direction) {
-    return direction == TranslateDirection::Ja2Ch ? u"日 -> 中"_s : u"中 -> 日"_s;
 }
 
 }  // namespace
