@@ -149,6 +149,7 @@ private slots:
               std::pair{u"黑猫"_s, u"黒い猫🐱"_s}}) {
             history.Add(Entry(source, translation));
         }
+        history.Flush();
         QCOMPARE(SourcesOf(history.Find(text)), found);
     }
 
@@ -157,6 +158,7 @@ private slots:
         for (const QString &source : {u"一"_s, u"二"_s, u"三"_s, u"四"_s}) {
             history.Add(Entry(source, u"数字"_s));
         }
+        history.Flush();
         QCOMPARE(SourcesOf(history.Find({}, 3)), (QStringList{u"四"_s, u"三"_s, u"二"_s}));
         QCOMPARE(SourcesOf(history.Find(u"数"_s, 2)), (QStringList{u"四"_s, u"三"_s}));
     }
@@ -166,16 +168,20 @@ private slots:
         History history(Path());
         history.Add(Entry(u"留下"_s));
         history.Add(Entry(u"删除"_s));
+        history.Flush();
         const qint64 removed = history.Find(u"删除"_s).value(0).id;
         QVERIFY(removed > 0);
         history.Remove(removed);
         history.Add(Entry(u"新的"_s));
+        history.Flush();
         QCOMPARE(SourcesOf(history.Find(u"删"_s)), QStringList{});
         QCOMPARE(SourcesOf(history.Find({})), (QStringList{u"新的"_s, u"留下"_s}));
         history.Clear();
+        history.Flush();
         QCOMPARE(history.Find({}).size(), 0);
         QCOMPARE(history.Find(u"留"_s).size(), 0);
         history.Add(Entry(u"之后"_s));
+        history.Flush();
         QCOMPARE(SourcesOf(history.Find(u"之"_s)), QStringList{u"之后"_s});
     }
 
@@ -200,8 +206,8 @@ private slots:
         second.start(QStringLiteral(HISTORY_WRITER), {Path(), u"150"_s, u"second"_s});
         for (QProcess *writer : {&first, &second}) {
             QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(QString::fromUtf8(writer->readAllStandardError()), QString());
             QCOMPARE(writer->exitCode(), 0);
-            QCOMPARE(writer->readAllStandardError(), QByteArray());
         }
         History history(Path());
         QCOMPARE(history.Find(u"first "_s).size(), 150);
@@ -231,6 +237,7 @@ private slots:
         const qsizetype kept = history.Find(u"killed "_s).size();
         QVERIFY2(kept >= written && kept <= written + 1, qPrintable(QString::number(kept)));
         history.Add(Entry(u"after the kill"_s));
+        history.Flush();
         QCOMPARE(history.Find(u"after"_s).size(), 1);
     }
 
@@ -262,6 +269,7 @@ private slots:
         QCOMPARE(Contents(QFileInfo(Path()).absolutePath() + u'/' + aside[0]), before);
         QVERIFY(history.OpeningNotice().contains(aside[0]));
         history.Add(Entry(u"重新开始"_s));
+        history.Flush();
         QCOMPARE(SourcesOf(history.Find(u"开始"_s)), QStringList{u"重新开始"_s});
     }
 

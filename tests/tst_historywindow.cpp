@@ -63,6 +63,7 @@ void TestHistoryWindow::init() {
     Keep(TranslateDirection::Ja2Ch, u"猫が好きです"_s, u"我喜欢猫"_s);
     Keep(TranslateDirection::Ch2Ja, u"今天天气很好"_s, u"今日はいい天気です"_s);
     Keep(TranslateDirection::Ja2Ch, u"ありがとうございます"_s, u"谢谢"_s);
+    mHistory->store().Flush();
     mOwner = std::make_unique<QWidget>();
     mWindow = std::make_unique<HistoryWindow>(*mHistory, mOwner.get());
     mWindow->Open();
@@ -144,6 +145,7 @@ void TestHistoryWindow::copyAndDeleteTakeTheSelectedEntry() {
     Click(mWindow.get(), u"btnCopy"_s);
     QCOMPARE(QApplication::clipboard()->text(), u"今日はいい天気です"_s);
     Click(mWindow.get(), u"btnDelete"_s);
+    mHistory->store().Flush();
     QCOMPARE(Sources(), (QStringList{u"ありがとうございます"_s, u"猫が好きです"_s}));
     QCOMPARE(mHistory->store().Find(u"天气"_s).size(), 0);
     QCOMPARE(mHistory->store().Find({}).size(), 2);
@@ -156,6 +158,7 @@ void TestHistoryWindow::clearAsksFirst() {
     QCOMPARE(mHistory->store().Find({}).size(), 3);
     QCOMPARE(entries()->topLevelItemCount(), 3);
     AnswerModalBox([this] { Click(mWindow.get(), u"btnClear"_s); }, QMessageBox::Yes);
+    mHistory->store().Flush();
     QCOMPARE(mHistory->store().Find({}).size(), 0);
     QCOMPARE(entries()->topLevelItemCount(), 0);
 }
@@ -172,6 +175,7 @@ void TestHistoryWindow::switchingOffIsKeptAndOffersToClear() {
     QVERIFY(!ReadHistoryKeeping());
     QCOMPARE(mHistory->store().Find({}).size(), 3);
     Keep(TranslateDirection::Ja2Ch, u"記録しない"_s, u"不记录"_s);
+    mHistory->store().Flush();
     QCOMPARE(mHistory->store().Find({}).size(), 3);
     keep->click();
     QVERIFY(mHistory->keeping());

@@ -298,6 +298,7 @@ void TestTranslateCommand::translationThatLandsIsKept() {
     QTimer::singleShot(0, this, [&] { service.release(); });
     command.Run(TranslateDirection::Ch2Ja);
     QCOMPARE(view.output, u"试验"_s);
+    history.store().Flush();
     const QList<HistoryEntry> kept = history.store().Find({});
     QCOMPARE(kept.size(), keeping ? 1 : 0);
     if (keeping) {
@@ -325,6 +326,7 @@ void TestTranslateCommand::failedOrSupersededTranslationIsNotKept() {
     TranslateCommand failing(view, {{ServiceNamed(u"deepl"), {}, u"0123abcd"_s}},
                              {.history = &history});
     failing.Run(TranslateDirection::Ja2Ch);
+    history.store().Flush();
     const QList<HistoryEntry> kept = history.store().Find({});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].source, u"第二"_s);

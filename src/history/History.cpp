@@ -1,6 +1,7 @@
 #include "history/History.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -18,9 +19,11 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // How long a write waits for another process's write to end.
 constexpr int kBusyMilliseconds = 10000;
+constexpr int kBusyRetryMilliseconds = 20;
 
 // SQLite's primary result codes that the messages tell apart.
 constexpr int kSqlitePermission = 3;
+constexpr int kSqliteBusy = 5;
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
@@ -192,8 +195,10 @@ public:
     QString notice;
 
 private:
-    enum class Opening { Opened, Damaged, Newer, Failed };
+    enum class Opening { Opened, Damaged, Newer, Busy, Failed };
+    Opening OpenWaiting();
     Opening OpenFile();
+    Opening Failure(const QSqlError &error);
     Opening Prepare(const QSqlDatabase &database);
     void MoveAside();
     void Report(const QSqlError &error);
@@ -203,13 +208,14 @@ private:
     const QString mPath;
     const QString mConnection;
     bool mFailing = false;  // the last write failed, and was reported
+    QSqlError mBusy;        // why the last try to open found the file busy
 };
 
 void HistoryWriter::Open() {
-    Opening opening = OpenFile();
+    Opening opening = OpenWaiting();
     if (opening == Opening::Damaged) {
         MoveAside();
-        opening = OpenFile();
+        opening = OpenWaiting();
     }
     on = opening == Opening::Opened;
     if (opening == Opening::Newer) {
@@ -219,6 +225,34 @@ void HistoryWriter::Open() {
     if (!notice.isEmpty()) {
         Tell(notice);
     }
+}
+
+// SQLite answers "busy" at once, without waiting, where waiting could deadlock: while another
+// process makes the file or turns on its log. That lasts moments, so the opening is tried again.
+HistoryWriter::Opening HistoryWriter::OpenWaiting() {
+    QElapsedTimer waited;
+    waited.start();
+    Opening opening = OpenFile();
+    while (opening == Opening::Busy && waited.elapsed() < kBusyMilliseconds) {
+        Close();
+        QThread::msleep(kBusyRetryMilliseconds);
+        opening = OpenFile();
+    }
+    if (opening == Opening::Busy) {
+        notice = WriteFailure(mPath, mBusy);
+        return Opening::Failed;
+    }
+    return opening;
+}
+
+// Why the opening failed, told unless it is tried again.
+HistoryWriter::Opening HistoryWriter::Failure(const QSqlError &error) {
+    if (PrimaryCode(error) == kSqliteBusy) {
+        mBusy = error;
+        return Opening::Busy;
+    }
+    notice = WriteFailure(mPath, error);
+    return Opening::Failed;
 }
 
 HistoryWriter::Opening HistoryWriter::OpenFile() {
@@ -238,8 +272,7 @@ HistoryWriter::Opening HistoryWriter::OpenFile() {
     created.close();
     QSqlDatabase database = OpenConnection(mConnection, mPath);
     if (!database.isOpen()) {
-        notice = WriteFailure(mPath, database.lastError());
-        return Opening::Failed;
+        return Failure(database.lastError());
     }
     return Prepare(database);
 }
@@ -251,8 +284,7 @@ HistoryWriter::Opening HistoryWriter::Prepare(const QSqlDatabase &database) {
         if (IsDamage(state.error)) {
             return Opening::Damaged;
         }
-        notice = WriteFailure(mPath, state.error);
-        return Opening::Failed;
+        return Failure(state.error);
     }
     if (state.version > kSchemaVersion) {
         return Opening::Newer;
@@ -261,8 +293,7 @@ HistoryWriter::Opening HistoryWriter::Prepare(const QSqlDatabase &database) {
         return Opening::Damaged;
     }
     if (Ran wal = Run(database, u"PRAGMA journal_mode=WAL"_s); !wal.ok()) {
-        notice = WriteFailure(mPath, wal.error);
-        return IsDamage(wal.error) ? Opening::Damaged : Opening::Failed;
+        return IsDamage(wal.error) ? Opening::Damaged : Failure(wal.error);
     }
     Run(database, u"PRAGMA synchronous=NORMAL"_s);
     Run(database, u"PRAGMA secure_delete=ON"_s);
@@ -285,8 +316,7 @@ HistoryWriter::Opening HistoryWriter::Prepare(const QSqlDatabase &database) {
         return Opening::Damaged;
     }
     if (error.type() != QSqlError::NoError) {
-        notice = WriteFailure(mPath, error);
-        return Opening::Failed;
+        return Failure(error);
     }
     // A file that says it is ours but lacks its tables is damaged too.
     Ran tables = Run(database,
@@ -409,7 +439,12 @@ History::History(const QString &path) : mPath(path), mWriter(new HistoryWriter(*
     mThread.setObjectName(u"history"_s);
     mWriterContext.moveToThread(&mThread);
     mThread.start();
-    Queue([writer = mWriter.get()] { writer->Open(); });
+    std::shared_ptr<std::promise<void>> opened = std::make_shared<std::promise<void>>();
+    mOpening = opened->get_future().share();
+    Queue([writer = mWriter.get(), opened] {
+        writer->Open();
+        opened->set_value();
+    });
 }
 
 History::~History() {
@@ -446,13 +481,13 @@ void History::Flush() {
         &mWriterContext, [] {}, Qt::BlockingQueuedConnection);
 }
 
-bool History::IsOn() {
-    Flush();
+bool History::IsOn() const {
+    mOpening.wait();
     return mWriter->on;
 }
 
-QString History::OpeningNotice() {
-    Flush();
+QString History::OpeningNotice() const {
+    mOpening.wait();
     return mWriter->notice;
 }
 

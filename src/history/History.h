@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <future>
 #include <memory>
 
 #include "translation/TranslateDirection.h"
@@ -57,13 +58,14 @@ public:
     void Flush();
 
     // Whether the file was opened and is used; waits for the opening.
-    bool IsOn();
+    bool IsOn() const;
     // What the opening had to say: why the history is off, or that a damaged file was moved
     // aside; "" when there was nothing to say. Waits for the opening.
-    QString OpeningNotice();
+    QString OpeningNotice() const;
 
     // The entries whose source or translation holds `text` anywhere, regardless of case, newest
-    // first; all of them for "". At most `limit` of them, all for a negative one.
+    // first; all of them for "". At most `limit` of them, all for a negative one. Waits for the
+    // opening, not for the writes still queued: what they write is read once it is written.
     QList<HistoryEntry> Find(const QString &text, int limit = -1);
 
 signals:
@@ -82,6 +84,7 @@ private:
     QThread mThread;
     QObject mWriterContext;  // lives on mThread, where the writer's work is queued
     std::unique_ptr<HistoryWriter> mWriter;
+    std::shared_future<void> mOpening;
     QString mReadConnection;
 };
 
