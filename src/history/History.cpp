@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSchemaVersion = 1;
-// How long a write waits for another process's write to end.
+// How long a write, or the opening, waits for another process to let go of the file.
 constexpr int kBusyMilliseconds = 10000;
 constexpr int kBusyRetryMilliseconds = 20;
 
