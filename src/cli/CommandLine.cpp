@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cli/TerminalHistory.h"
+#include "cli/TerminalReadings.h"
 #include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
 #include "keys/SecretKeys.h"
@@ -72,9 +73,34 @@ struct CompareOptions {
         QStringLiteral("json"),
         QStringLiteral("With --compare: each answer as a JSON object on a line of its own, with "
                        "\"service\", \"seconds\" and \"translation\", or \"outcome\" and "
-                       "\"reason\". With --history: each entry so, with \"time\" (ISO 8601, UTC), "
+                       "\"reason\". With --readings: a JSON array for each line of the text, "
+                       "each element {\"text\": ...} or {\"text\": ..., \"reading\": ...}. With "
+                       "--history: each entry as an object with \"time\" (ISO 8601, UTC), "
                        "\"direction\", \"service\", \"source\" and \"translation\".")};
 };
+
+QCommandLineOption ReadingsOption() {
+    return {QStringLiteral("readings"),
+            QStringLiteral("Print the text's readings instead of translating it, without the "
+                           "network: hiragana over Japanese kanji (--ja2ch), pinyin over Chinese "
+                           "(--ch2ja), or by the text (--auto: any kana means Japanese). Each "
+                           "reading follows its word in square brackets, as flash-card programs "
+                           "read: 今日[きょう]は 晴[は]れです。")};
+}
+
+// The language whose readings a text has: the one it is translated from.
+ReadingLanguage ReadingLanguageOf(TranslateDirection direction) {
+    return SourceLanguage(direction) == TextLanguage::Japanese ? ReadingLanguage::Japanese
+                                                               : ReadingLanguage::Chinese;
+}
+
+// The direction given, or the text's for --auto.
+TranslateDirection DirectionOf(const QCommandLineParser &parser, const Directions &directions,
+                               const QString &text) {
+    return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
+           : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
+                                            : DirectionOfText(text);
+}
 
 struct HistoryOptions {
     QCommandLineOption show{
@@ -146,6 +172,12 @@ QString ReadText(QIODevice &input) {
     return QString::fromUtf8(bytes);
 }
 
+// The text: the words given, joined by spaces, else standard input.
+QString TextOf(const QCommandLineParser &parser, QIODevice &input) {
+    const QStringList words = parser.positionalArguments();
+    return words.isEmpty() ? ReadText(input) : words.join(u' ');
+}
+
 // What the Secret Service did: `done` on standard output, or its error.
 int ReportKeyStore(const QString &error, const QString &done, QIODevice &output,
                    QIODevice &errors) {
@@ -197,9 +229,10 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
     const CompareOptions comparing;
+    const QCommandLineOption readings = ReadingsOption();
     const HistoryOptions history;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
-                       comparing.json, serviceOption, selection, screenArea, services,
+                       readings, comparing.json, serviceOption, selection, screenArea, services,
                        keyOptions.store, keyOptions.forget, history.show, history.limit,
                        history.exportTo, history.forget, history.keepNone});
     const QCommandLineOption help = parser.addHelpOption();
@@ -237,6 +270,13 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         }
         return ManageKey(parser, keyOptions, input, output, errors);
     }
+    if (parser.isSet(comparing.compare) && parser.isSet(readings)) {
+        return usageError(QStringLiteral("Compare or show readings, not both."));
+    }
+    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare) &&
+        !parser.isSet(readings) && !parser.isSet(history.show)) {
+        return usageError(QStringLiteral("--json goes with --compare, --readings or --history."));
+    }
     const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
                                 int(parser.isSet(directions.ch2ja)) +
                                 int(parser.isSet(directions.automatic));
@@ -244,7 +284,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     if (showing || parser.isSet(history.exportTo) || parser.isSet(history.forget)) {
         if (int(showing) + int(parser.isSet(history.exportTo)) + int(parser.isSet(history.forget)) >
                 1 ||
-            directionsGiven > 0 || parser.isSet(comparing.compare) ||
+            directionsGiven > 0 || parser.isSet(comparing.compare) || parser.isSet(readings) ||
             parser.isSet(history.keepNone) || parser.isSet(serviceOption)) {
             return usageError(QStringLiteral(
                 "--history, --export-history and --forget-history each go without a direction, "
@@ -271,9 +311,6 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     if (parser.isSet(history.forget)) {
         return ForgetHistory(output, errors);
     }
-    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare)) {
-        return usageError(QStringLiteral("--json goes with --compare or --history."));
-    }
     if (parser.isSet(history.limit)) {
         return usageError(QStringLiteral("--limit goes with --history."));
     }
@@ -281,6 +318,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         return usageError(directionsGiven == 0
                               ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
                               : QStringLiteral("Choose one direction only."));
+    }
+    const AnswerForm form = parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
+    if (parser.isSet(readings)) {
+        const QString text = TextOf(parser, input);
+        return ReadingsOnTerminal(text, ReadingLanguageOf(DirectionOf(parser, directions, text)),
+                                  form, output, errors);
     }
     const ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
     if (!chosen.settingsProblem.isEmpty()) {
@@ -294,16 +337,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const QStringList words = parser.positionalArguments();
-    const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
+    const QString text = TextOf(parser, input);
     // Nothing but spaces and line breaks is no text to translate either.
     if (text.trimmed().isEmpty()) {
         return usageError(EmptyInputMessage());
     }
-    const TranslateDirection direction = parser.isSet(directions.ja2ch) ? TranslateDirection::Ja2Ch
-                                         : parser.isSet(directions.ch2ja)
-                                             ? TranslateDirection::Ch2Ja
-                                             : DirectionOfText(text);
+    const TranslateDirection direction = DirectionOf(parser, directions, text);
     const JobSettings settings{context.limits, context.certificateAuthorities};
     // Opened while the services answer, and written when the run ends.
     std::optional<TerminalHistory> kept;
@@ -312,9 +351,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     }
     History *const keeping = kept ? &kept->store() : nullptr;
     if (parser.isSet(comparing.compare)) {
-        return CompareOnTerminal(text, direction, keyed, settings,
-                                 parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text,
-                                 output, keeping);
+        return CompareOnTerminal(text, direction, keyed, settings, form, output, keeping);
     }
     return TranslateOnTerminal(text, direction, keyed, settings, output, errors, keeping);
 }
