@@ -42,6 +42,12 @@ void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection
     setOutputText(translation);
 }
 
+void WindowBoxes::ShowKept(const QString &source, const QString &translation,
+                           TranslateDirection direction) {
+    mInput.setPlainText(source);
+    ShowTranslation(translation, direction);
+}
+
 // Every character as the box holds it (toPlainText() would turn U+00A0 into a space and U+2028
 // into a line break); a paragraph break goes out as LF.
 QString WindowBoxes::inputText() const {

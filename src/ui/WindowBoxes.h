@@ -27,6 +27,8 @@ public:
     void InputChanged();
     // `translation` in the output box, as a translation in `direction` would show it.
     void ShowTranslation(const QString &translation, TranslateDirection direction);
+    // A kept translation back in the boxes: `source` in the input, `translation` in the output.
+    void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 
     QString inputText() const override;
     void setInputHighlighted(bool highlighted) override;

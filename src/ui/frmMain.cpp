@@ -25,6 +25,7 @@
 #include "ui/StatusLine.h"
 #include "ui/WindowBoxes.h"
 #include "ui/WindowFont.h"
+#include "ui/WindowHistory.h"
 #include "ui/WindowServices.h"
 
 namespace quorvane {
@@ -101,6 +102,13 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      u"对比翻译",
      u"用每个翻译服务翻译原文，并排对比译文",
      &frmMain::CompareServices},
+    {&frmMain::imgHistory,
+     u"imgHistory",
+     {542, 2, 33, 17},
+     QAccessible::PushButton,
+     u"翻译历史",
+     u"查看和搜索翻译过的文字 (Ctrl+H)",
+     &frmMain::OpenHistory},
     {&frmMain::Image5,
      u"Image5",
      {616, 2, 33, 17},
@@ -140,6 +148,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     CreateControls();
     CreatePictureControls();
     mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this);
+    mHistory = new WindowHistory(*mBoxes, *rtbMsg, *this);
+    settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
     SkinImages skin = decoding.get();
@@ -164,6 +174,8 @@ void frmMain::CreateControls() {
             [this] { mTranslate->Cancel(); });
     connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Return, this), &QShortcut::activated, this,
             &frmMain::CompareServices);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_H, this), &QShortcut::activated, this,
+            &frmMain::OpenHistory);
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -305,7 +317,7 @@ void frmMain::CompareServices() {
         return;
     }
     if (!mComparison) {
-        mComparison = new ComparisonWindow(this);
+        mComparison = new ComparisonWindow(this, &mHistory->keeper());
         connect(mComparison, &ComparisonWindow::used, this,
                 [this](const QString &translation, TranslateDirection direction) {
                     mBoxes->ShowTranslation(translation, direction);
@@ -317,6 +329,10 @@ void frmMain::CompareServices() {
 void frmMain::ChooseServices() {
     ShowActivated();
     mServices->Choose();
+}
+
+void frmMain::OpenHistory() {
+    mHistory->Open();
 }
 
 void frmMain::ReportSettingsProblem(const QString &problem) {

@@ -22,6 +22,7 @@ class OutsideRequests;
 class PictureButtonLooks;
 class StatusLine;
 class WindowBoxes;
+class WindowHistory;
 class WindowServices;
 struct SkinImages;
 
@@ -51,6 +52,8 @@ public:
     // Compares the input box's text, in the direction that Ctrl+Return would choose, through
     // every service of the window's chain, in the comparison window beside this one.
     void CompareServices();
+    // Shows the history window, raised.
+    void OpenHistory();
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
@@ -106,12 +109,14 @@ private:
     ImageControl *Image7 = nullptr;
     ImageControl *imgServices = nullptr;
     ImageControl *imgCompare = nullptr;
+    ImageControl *imgHistory = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
     std::unique_ptr<WindowBoxes> mBoxes;
     std::unique_ptr<TranslateCommand> mTranslate;
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
+    WindowHistory *mHistory = nullptr;
     OutsideRequests *mOutside = nullptr;
 };
 
