@@ -74,6 +74,7 @@ private slots:
     void boxesDrawTheGlyphFormsOfTheirLanguage_data();
     void boxesDrawTheGlyphFormsOfTheirLanguage();
     void translationIsKeptAndComesBackFromTheHistory();
+    void damagedHistoryIsSaidInTheStatusLine();
 
 private:
     void start(LoopbackServer::Script script, const QString &service = u"classic"_s,
@@ -561,6 +562,29 @@ void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
     QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"猫が好き"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
+}
+
+// A damaged history file is moved aside and a new one started; the status line says so, and
+// translations go on and are kept.
+void TestWindowTranslation::damagedHistoryIsSaidInTheStatusLine() {
+    const QTemporaryDir dataHome;
+    QVERIFY(QDir().mkpath(dataHome.filePath(u"quorvane"_s)));
+    QFile damaged(dataHome.filePath(u"quorvane/history.db"_s));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    start(Serving(stand_in::ClassicPage(u"译文"_s)));
+    qputenv("XDG_DATA_HOME", before);
+    QTRY_VERIFY2(box(u"rtbMsg"_s)->toPlainText().contains(u"已移至"_s),
+                 qPrintable(box(u"rtbMsg"_s)->toPlainText()));
+    QVERIFY(!QDir(dataHome.filePath(u"quorvane"_s))
+                 .entryList({u"history.db.damaged-*"_s}, QDir::Files)
+                 .isEmpty());
+    box(u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
 }
 
 QTEST_MAIN(TestWindowTranslation)
