@@ -41,6 +41,7 @@ private slots:
     void searchNarrowsAsItIsTyped();
     void doubleClickHandsTheEntryBack();
     void copyAndDeleteTakeTheSelectedEntry();
+    void deleteKeyRemovesFromTheListOnly();
     void clearAsksFirst();
     void switchingOffIsKeptAndOffersToClear();
 
@@ -148,6 +149,24 @@ void TestHistoryWindow::copyAndDeleteTakeTheSelectedEntry() {
     mHistory->store().Flush();
     QCOMPARE(Sources(), (QStringList{u"ありがとうございます"_s, u"猫が好きです"_s}));
     QCOMPARE(mHistory->store().Find(u"天气"_s).size(), 0);
+    QCOMPARE(mHistory->store().Find({}).size(), 2);
+}
+
+// Delete removes the selected entry where the list has the focus, not where a button or the
+// search field has it.
+void TestHistoryWindow::deleteKeyRemovesFromTheListOnly() {
+    QVERIFY(QTest::qWaitForWindowActive(mWindow.get()));
+    Select(0);
+    for (const QString &name : {u"txtSearch"_s, u"btnCopy"_s, u"chkKeep"_s}) {
+        QWidget *elsewhere = Control(mWindow.get(), name);
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Delete);
+        QCOMPARE(entries()->topLevelItemCount(), 3);
+    }
+    entries()->setFocus();
+    QTest::keyClick(entries(), Qt::Key_Delete);
+    QCOMPARE(Sources(), (QStringList{u"今天天气很好"_s, u"猫が好きです"_s}));
+    mHistory->store().Flush();
     QCOMPARE(mHistory->store().Find({}).size(), 2);
 }
 

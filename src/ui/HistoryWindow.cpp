@@ -127,8 +127,10 @@ HistoryWindow::HistoryWindow(HistoryKeeper &history, QWidget *owner)
             ShowEntries();
         }
     });
-    connect(new QShortcut(QKeySequence::Delete, mEntries), &QShortcut::activated, this,
-            &HistoryWindow::RemoveSelected);
+    // Delete in the list only: in the search field it edits the search.
+    auto *removal = new QShortcut(QKeySequence::Delete, mEntries);
+    removal->setContext(Qt::WidgetShortcut);
+    connect(removal, &QShortcut::activated, this, &HistoryWindow::RemoveSelected);
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     mCopy->setEnabled(false);
     mRemove->setEnabled(false);
