@@ -38,6 +38,7 @@ private slots:
     void historyIsKeptUnlessTheFileSaysNot_data();
     void historyIsKeptUnlessTheFileSaysNot();
     void historySwitchIsWrittenBesideTheServices();
+    void readingsShownIsKeptBesideTheServices();
 
 private:
     // Writes `values` into the settings file, as a user or an earlier Quorvane may have left it.
@@ -281,6 +282,19 @@ void TestConfiguration::historySwitchIsWrittenBesideTheServices() {
     QVERIFY(file.readAll().contains("[history]\nkeep=false"));
     QCOMPARE(WriteHistoryKeeping(true), QString());
     QVERIFY(ReadHistoryKeeping());
+}
+
+void TestConfiguration::readingsShownIsKeptBesideTheServices() {
+    QVERIFY(!ReadReadingsShown());
+    QCOMPARE(WriteSavedServices({{u"deepl"_s}, {}}), QString());
+    QCOMPARE(WriteReadingsShown(true), QString());
+    QVERIFY(ReadReadingsShown());
+    QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("[readings]\nshow=true\n"));
+    QCOMPARE(WriteReadingsShown(false), QString());
+    QVERIFY(!ReadReadingsShown());
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

@@ -14,11 +14,10 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString kChainKey = u"translation/services"_s;
+const QString kReadingsKey = u"readings/show"_s;
 const QString kHistoryKeepingKey = u"history/keep"_s;
 
-// `settings` written out: "" when they were, else why not.
-QString Written(QSettings &settings) {
-    settings.sync();
+QString WriteProblem(const QSettings &settings) {
     return settings.status() == QSettings::NoError ? QString()
                                                    : u"配置文件无法写入：%1"_s.arg(SettingsPath());
 }
@@ -113,18 +112,30 @@ QString WriteSavedServices(const SavedServices &saved) {
             }
         }
     }
-    return Written(settings);
+    settings.sync();
+    return WriteProblem(settings);
+}
+
+bool ReadReadingsShown() {
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(kReadingsKey, false).toBool();
+}
+
+QString WriteReadingsShown(bool shown) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(kReadingsKey, shown);
+    settings.sync();
+    return WriteProblem(settings);
 }
 
 bool ReadHistoryKeeping() {
-    const QSettings settings(SettingsPath(), QSettings::IniFormat);
-    return settings.value(kHistoryKeepingKey, true).toBool();
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(kHistoryKeepingKey, true).toBool();
 }
 
 QString WriteHistoryKeeping(bool keep) {
     QSettings settings(SettingsPath(), QSettings::IniFormat);
     settings.setValue(kHistoryKeepingKey, keep);
-    return Written(settings);
+    settings.sync();
+    return WriteProblem(settings);
 }
 
 namespace {

@@ -38,6 +38,10 @@ SavedServicesRead ReadSavedServices();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteSavedServices(const SavedServices &saved);
 
+// Whether the window shows how its texts are read ([readings] show), false until chosen.
+bool ReadReadingsShown();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteReadingsShown(bool shown);
 // Whether translations are kept in the history: [history] keep in the same file, true unless it
 // says false.
 bool ReadHistoryKeeping();

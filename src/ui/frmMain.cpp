@@ -20,6 +20,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/OutsideRequests.h"
 #include "ui/PictureButtonLooks.h"
+#include "ui/RubyTextBox.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
@@ -37,8 +38,8 @@ using namespace Qt::StringLiterals;
 constexpr QSize kClientSize(800, 576);
 const QColor kStatusGround(184, 219, 250);
 
-QTextEdit *CreateTextBox(const QString &name, QRect geometry, QWidget *parent) {
-    auto *box = new QTextEdit(parent);
+RubyTextBox *CreateTextBox(const QString &name, QRect geometry, QWidget *parent) {
+    auto *box = new RubyTextBox(parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setAcceptRichText(false);
@@ -109,6 +110,13 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      u"翻译历史",
      u"查看和搜索翻译过的文字 (Ctrl+H)",
      &frmMain::OpenHistory},
+    {&frmMain::imgReadings,
+     u"imgReadings",
+     {579, 2, 33, 17},
+     QAccessible::CheckBox,
+     u"显示读音",
+     u"在原文和译文的字上方显示读音：日文标假名，中文标拼音",
+     &frmMain::imgReadings_Click},
     {&frmMain::Image5,
      u"Image5",
      {616, 2, 33, 17},
@@ -132,7 +140,8 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      &frmMain::Image7_Click},
 };
 
-frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *parent)
+frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
+                 const BoxReadings::Annotator &annotate, QWidget *parent)
     : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
     // The skin decodes on a thread of its own while the window finds its font and builds its
     // controls.
@@ -147,7 +156,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setAttribute(Qt::WA_OpaquePaintEvent);
     CreateControls();
     CreatePictureControls();
-    mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this);
+    mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this, annotate);
+    ShowReadings(ReadReadingsShown());
     mHistory = new WindowHistory(*mBoxes, *rtbMsg, *this);
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
@@ -176,6 +186,8 @@ void frmMain::CreateControls() {
             &frmMain::CompareServices);
     connect(new QShortcut(Qt::CTRL | Qt::Key_H, this), &QShortcut::activated, this,
             &frmMain::OpenHistory);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
+            &frmMain::imgReadings_Click);
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -337,6 +349,20 @@ void frmMain::OpenHistory() {
 
 void frmMain::ReportSettingsProblem(const QString &problem) {
     rtbMsg->setLine(u"错误:"_s + problem);
+}
+
+// The readings go on or off, and stay so for the next start.
+void frmMain::imgReadings_Click() {
+    const bool shown = !imgReadings->isChecked();
+    ShowReadings(shown);
+    if (const QString problem = WriteReadingsShown(shown); !problem.isEmpty()) {
+        rtbMsg->setLine(u"错误:"_s + problem);
+    }
+}
+
+void frmMain::ShowReadings(bool shown) {
+    imgReadings->setChecked(shown);
+    mBoxes->ShowReadings(shown);
 }
 
 void frmMain::Image6_Click() {

@@ -127,6 +127,7 @@ declare -A PLACES=(
     [background]="400 90"
     [services]="484 10"
     [history]="558 10"
+    [readings]="595 10"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.
