@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "cli/CommandLine.h"
@@ -144,6 +145,20 @@ QJsonObject ByService(QList<QJsonObject> answers) {
     return byService;
 }
 
+// A data home of its own, where the history is kept, for as long as it lives.
+class HistoryHome {
+public:
+    HistoryHome() : mBefore(qgetenv("XDG_DATA_HOME")) {
+        qputenv("XDG_DATA_HOME", mHome.path().toUtf8());
+    }
+    ~HistoryHome() { qputenv("XDG_DATA_HOME", mBefore); }
+    QString path() const { return mHome.path(); }
+
+private:
+    QTemporaryDir mHome;
+    QByteArray mBefore;
+};
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -177,6 +192,15 @@ private slots:
     void qtOptionsGoToTheWindow();
     void windowWithoutADisplaySaysWhatWorks_data();
     void windowWithoutADisplaySaysWhatWorks();
+    void translationsAreKeptAndPrintedNewestFirst();
+    void comparisonKeepsARowForEachServiceThatAnswered();
+    void historyIsExportedForAnkiAndAsCsv();
+    void historyIsForgottenOnCommand();
+    void historyOffKeepsNothing_data();
+    void historyOffKeepsNothing();
+    void unusableHistoryLetsTranslationGoOn();
+    void historyOptionsRefuseWhatTheyCannotDo_data();
+    void historyOptionsRefuseWhatTheyCannotDo();
 };
 
 void TestCommandLine::translatesFromTheTerminal_data() {
@@ -233,7 +257,7 @@ void TestCommandLine::translatesFromTheTerminal_data() {
         << EmptyInputMessage() << none << none;
     QTest::newRow("--json without --compare")
         << QStringList{u"--json"_s, u"--ja2ch"_s, u"x"_s} << none << page << 64 << QByteArray()
-        << u"--json goes with --compare or --readings."_s << none << none;
+        << u"--json goes with --compare, --readings or --history."_s << none << none;
     QTest::newRow("--readings with --compare")
         << QStringList{u"--readings"_s, u"--compare"_s, u"--ja2ch"_s, u"x"_s} << none << page << 64
         << QByteArray() << u"Compare or show readings, not both."_s << none << none;
@@ -302,7 +326,8 @@ void TestCommandLine::answersHelpAndVersion() {
     if (begins.startsWith("Usage")) {
         for (const QByteArray name :
              {"--ja2ch", "--ch2ja", "--auto", "--version", "--service", "--store-key",
-              "--forget-key", "--compare", "--json", "--readings", "QUORVANE_SERVICE"}) {
+              "--forget-key", "--compare", "--json", "--readings", "QUORVANE_SERVICE", "--history",
+              "--limit", "--export-history", "--forget-history", "--no-history"}) {
             QVERIFY(run.output.contains(name));
         }
         const QString help = QString::fromUtf8(run.output);
@@ -787,6 +812,183 @@ void TestCommandLine::windowWithoutADisplaySaysWhatWorks() {
     QCOMPARE(errors.count(u'\n'), 1);
     QVERIFY2(errors.contains(u"needs a desktop session"_s), qPrintable(errors));
     QVERIFY2(errors.contains(u"quorvane --ja2ch"_s), qPrintable(errors));
+}
+
+// Three translations from the terminal, one of them with --no-history: two are kept, and
+// --history prints them newest first, all or those holding a text, as lines or JSON.
+void TestCommandLine::translationsAreKeptAndPrintedNewestFirst() {
+    const HistoryHome home;
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    const QStringList classic{u"--service=classic="_s + service.root()};
+    QCOMPARE(RunInProcess(classic + QStringList{u"--ja2ch"_s, u"猫が好き"_s}).status, 0);
+    QCOMPARE(RunInProcess(classic + QStringList{u"--ch2ja"_s, u"你好"_s}).status, 0);
+    QCOMPARE(RunInProcess(classic + QStringList{u"--no-history"_s, u"--ja2ch"_s, u"秘密"_s}).status,
+             0);
+    QVERIFY(QFile::exists(home.path() + u"/quorvane/history.db"_s));
+
+    const Run all = RunProgram({u"--history"_s}, {});
+    QCOMPARE(all.errors, QByteArray());
+    QCOMPARE(all.status, 0);
+    static const QRegularExpression heading(
+        uR"(^\d{4}-\d\d-\d\d \d\d:\d\d  (ja2ch|ch2ja)  (\S+)$)"_s);
+    const QStringList lines = QString::fromUtf8(all.output).split(u'\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(heading.match(lines[0]).captured(1), u"ch2ja"_s);
+    QCOMPARE(heading.match(lines[0]).captured(2), u"classic"_s);
+    QCOMPARE(lines.mid(1, 3), (QStringList{u"你好"_s, u"译文"_s, QString()}));
+    QCOMPARE(heading.match(lines[4]).captured(1), u"ja2ch"_s);
+    QCOMPARE(lines.mid(5), (QStringList{u"猫が好き"_s, u"译文"_s, QString()}));
+
+    const Run found = RunInProcess({u"--history"_s, u"--json"_s, u"好"_s});
+    QCOMPARE(found.status, 0);
+    const QList<QJsonObject> objects = JsonAnswers(found.output);
+    QCOMPARE(objects.size(), 2);
+    QVERIFY(QRegularExpression(uR"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)"_s)
+                .match(objects[1].value(u"time"_s).toString())
+                .hasMatch());
+    QJsonObject first = objects[1];
+    first.remove(u"time"_s);
+    QCOMPARE(first, (QJsonObject{{u"direction"_s, u"ja2ch"_s},
+                                 {u"service"_s, u"classic"_s},
+                                 {u"source"_s, u"猫が好き"_s},
+                                 {u"translation"_s, u"译文"_s}}));
+    const Run limited = RunInProcess({u"--history"_s, u"--json"_s, u"--limit"_s, u"1"_s});
+    QCOMPARE(JsonAnswers(limited.output).size(), 1);
+    QCOMPARE(JsonAnswers(limited.output)[0].value(u"source"_s).toString(), u"你好"_s);
+    QCOMPARE(RunInProcess({u"--history"_s, u"秘密"_s}).output, QByteArray());
+}
+
+void TestCommandLine::comparisonKeepsARowForEachServiceThatAnswered() {
+    const HistoryHome home;
+    const ChainAnswers answers;
+    LoopbackServer refusing(answers.quota);
+    LoopbackServer baidu(answers.baidu);
+    LoopbackServer google(answers.google);
+    const StandInKeys keys({u"deepl"_s, u"baidu"_s});
+    const Run run = RunInProcess(
+        {u"--compare"_s, u"--service"_s,
+         u"deepl=%1,baidu=%2,google=%3"_s.arg(refusing.root(), baidu.root(), google.root()),
+         u"--ja2ch"_s, u"猫が好き"_s});
+    QCOMPARE(run.status, 0);
+    QStringList services;
+    for (const QJsonObject &entry :
+         JsonAnswers(RunInProcess({u"--history"_s, u"--json"_s}).output)) {
+        QCOMPARE(entry.value(u"source"_s).toString(), u"猫が好き"_s);
+        QCOMPARE(entry.value(u"translation"_s).toString(), u"我喜欢猫"_s);
+        services.append(entry.value(u"service"_s).toString());
+    }
+    services.sort();
+    QCOMPARE(services, (QStringList{u"baidu"_s, u"google"_s}));
+}
+
+void TestCommandLine::historyIsExportedForAnkiAndAsCsv() {
+    const HistoryHome home;
+    LoopbackServer service(LoopbackServer::sending(
+        LoopbackServer::response(200, stand_in::ClassicPage(u"第一行\n第二行"_s))));
+    QCOMPARE(RunInProcess({u"--service=classic="_s + service.root(), u"--ja2ch"_s, u"猫\tが好き"_s})
+                 .status,
+             0);
+    const QString tsv = home.path() + u"/cards.tsv"_s;
+    const Run exported = RunInProcess({u"--export-history"_s, tsv});
+    QCOMPARE(exported.errors, QByteArray());
+    QCOMPARE(exported.status, 0);
+    QFile notes(tsv);
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(),
+             u"#separator:tab\n#html:true\n#tags column:3\n"
+             u"猫&#9;が好き\t第一行<br>第二行\tquorvane ja2ch classic\n"_s.toUtf8());
+    const QString csv = home.path() + u"/table.csv"_s;
+    QCOMPARE(RunInProcess({u"--export-history"_s, csv}).status, 0);
+    QFile table(csv);
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = table.readAll().split('\n');
+    QCOMPARE(rows[0], "time,direction,service,source,translation\r");
+    QVERIFY(rows[1].endsWith(u",ja2ch,classic,猫\tが好き,\"第一行"_s.toUtf8()));
+}
+
+void TestCommandLine::historyIsForgottenOnCommand() {
+    const HistoryHome home;
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    QCOMPARE(
+        RunInProcess({u"--service=classic="_s + service.root(), u"--ja2ch"_s, u"忘れる"_s}).status,
+        0);
+    const Run forgotten = RunProgram({u"--forget-history"_s}, {});
+    QCOMPARE(forgotten.errors, QByteArray());
+    QCOMPARE(forgotten.status, 0);
+    QCOMPARE(RunInProcess({u"--history"_s}).output, QByteArray());
+}
+
+void TestCommandLine::historyOffKeepsNothing_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("option");
+    QTest::newRow("[history] keep=false") << QByteArray("[history]\nkeep=false\n") << QStringList{};
+    QTest::newRow("--no-history") << QByteArray() << QStringList{u"--no-history"_s};
+}
+
+void TestCommandLine::historyOffKeepsNothing() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, option);
+    const HistoryHome home;
+    QTemporaryDir configHome;
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    QDir().mkpath(configHome.filePath(u"quorvane"_s));
+    QFile file(configHome.filePath(u"quorvane/quorvane.conf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    const Run run = RunInProcess(
+        QStringList{u"--service=classic="_s + service.root(), u"--ja2ch"_s, u"猫"_s} + option);
+    qputenv("XDG_CONFIG_HOME", configBefore);
+    QCOMPARE(run.status, 0);
+    QVERIFY(!QFile::exists(home.path() + u"/quorvane/history.db"_s));
+}
+
+// A data home that cannot hold the history: one message, and the translation as ever.
+void TestCommandLine::unusableHistoryLetsTranslationGoOn() {
+    const HistoryHome home;
+    QFile blocking(home.path() + u"/quorvane"_s);
+    QVERIFY(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    const Run run = RunProgram({u"--ja2ch"_s, u"猫"_s}, {}, u"classic="_s + service.root());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.output, QByteArray("译文\n"));
+    const QStringList messages = QString::fromUtf8(run.errors).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].contains(u"翻译照常进行"_s), qPrintable(messages[0]));
+    const Run shown = RunInProcess({u"--history"_s});
+    QCOMPARE(shown.status, 69);
+    QCOMPARE(QString::fromUtf8(shown.errors), messages[0] + u'\n');
+}
+
+void TestCommandLine::historyOptionsRefuseWhatTheyCannotDo_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--limit 0") << QStringList{u"--history"_s, u"--limit"_s, u"0"_s};
+    QTest::newRow("--limit x") << QStringList{u"--history"_s, u"--limit"_s, u"x"_s};
+    QTest::newRow("--limit alone") << QStringList{u"--limit"_s, u"2"_s, u"--ja2ch"_s, u"猫"_s};
+    QTest::newRow("--json alone") << QStringList{u"--json"_s, u"--ja2ch"_s, u"猫"_s};
+    QTest::newRow("history and a direction") << QStringList{u"--history"_s, u"--ja2ch"_s};
+    QTest::newRow("two history commands") << QStringList{u"--history"_s, u"--forget-history"_s};
+    QTest::newRow("export with text") << QStringList{u"--export-history"_s, u"a.csv"_s, u"猫"_s};
+    QTest::newRow("export to another form") << QStringList{u"--export-history"_s, u"a.txt"_s};
+    QTest::newRow("--no-history with --forget-history")
+        << QStringList{u"--no-history"_s, u"--forget-history"_s};
+}
+
+void TestCommandLine::historyOptionsRefuseWhatTheyCannotDo() {
+    QFETCH(QStringList, arguments);
+    const HistoryHome home;
+    const Run run = RunInProcess(arguments);
+    QCOMPARE(run.status, 64);
+    QCOMPARE(run.output, QByteArray());
+    QVERIFY(!run.errors.isEmpty());
+    QVERIFY(!QFile::exists(home.path() + u"/quorvane/history.db"_s));
 }
 
 void TestCommandLine::printsReadings_data() {

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -51,6 +52,7 @@ private slots:
     void secondCompareRestartsWithTheNewText();
     void emptyInputFlashesAndOpensNothing();
     void controlShiftReturnCompares();
+    void eachServiceThatAnsweredIsKept();
 
 private:
     void start(const ServiceChain &chain);
@@ -246,6 +248,29 @@ void TestComparisonWindow::controlShiftReturnCompares() {
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(input->toPlainText(), u"猫"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), QString());
+}
+
+// A row for each service that translated, none for one that failed.
+void TestComparisonWindow::eachServiceThatAnsweredIsKept() {
+    const QTemporaryDir home;
+    HistoryKeeper history(true, home.filePath(u"history.db"_s));
+    LoopbackServer classic(Serving(200, stand_in::ClassicPage(u"经典"_s)));
+    LoopbackServer libre(Serving(200, R"({"translatedText":"自由"})"));
+    LoopbackServer refusing(Serving(429, R"({"error":"Slow down"})"));
+    QWidget owner;
+    ComparisonWindow window(&owner, &history);
+    window.Compare(
+        u"猫が好き"_s, TranslateDirection::Ja2Ch,
+        {stand_in::Classic(classic.root()), stand_in::Choice(u"libretranslate"_s, libre.root()),
+         stand_in::Choice(u"deepl"_s, refusing.root())});
+    QTRY_COMPARE(history.store().Find({}).size(), 2);
+    QMap<QString, QString> kept;
+    for (const HistoryEntry &entry : history.store().Find(u"猫が"_s)) {
+        QCOMPARE(entry.direction, TranslateDirection::Ja2Ch);
+        kept.insert(entry.service, entry.translation);
+    }
+    QCOMPARE(kept,
+             (QMap<QString, QString>{{u"classic"_s, u"经典"_s}, {u"libretranslate"_s, u"自由"_s}}));
 }
 
 QTEST_MAIN(TestComparisonWindow)

@@ -35,6 +35,9 @@ private slots:
     void whatCannotBeUsedIsReportedAndPassedOver_data();
     void whatCannotBeUsedIsReportedAndPassedOver();
     void unreadableFileIsReportedAndIgnored();
+    void historyIsKeptUnlessTheFileSaysNot_data();
+    void historyIsKeptUnlessTheFileSaysNot();
+    void historySwitchIsWrittenBesideTheServices();
     void readingsShownIsKeptBesideTheServices();
 
 private:
@@ -246,6 +249,39 @@ void TestConfiguration::unreadableFileIsReportedAndIgnored() {
     QCOMPARE(stand_in::Names(*chosen.chain.chain),
              stand_in::Names(*ParseServiceChain(kBuildDefault).chain));
     QVERIFY(!WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
+}
+
+void TestConfiguration::historyIsKeptUnlessTheFileSaysNot_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("no file") << QByteArray() << true;
+    QTest::newRow("no group") << QByteArray("[translation]\nservices=google\n") << true;
+    QTest::newRow("false") << QByteArray("[history]\nkeep=false\n") << false;
+    QTest::newRow("true") << QByteArray("[history]\nkeep=true\n") << true;
+}
+
+void TestConfiguration::historyIsKeptUnlessTheFileSaysNot() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, kept);
+    if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+        QFile settings(SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(file);
+    }
+    QCOMPARE(ReadHistoryKeeping(), kept);
+}
+
+void TestConfiguration::historySwitchIsWrittenBesideTheServices() {
+    QCOMPARE(WriteSavedServices({{u"deepl"_s}, {}}), QString());
+    QCOMPARE(WriteHistoryKeeping(false), QString());
+    QVERIFY(!ReadHistoryKeeping());
+    QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("[history]\nkeep=false"));
+    QCOMPARE(WriteHistoryKeeping(true), QString());
+    QVERIFY(ReadHistoryKeeping());
 }
 
 void TestConfiguration::readingsShownIsKeptBesideTheServices() {

@@ -94,6 +94,8 @@ void TestMainWindow::controlsStandInTheirPlaces_data() {
                                  << QString();
     QTest::newRow("imgCompare") << u"imgCompare"_s << image << QRect(505, 2, 33, 17) << true
                                 << QString();
+    QTest::newRow("imgHistory") << u"imgHistory"_s << image << QRect(542, 2, 33, 17) << true
+                                << QString();
     QTest::newRow("imgReadings") << u"imgReadings"_s << image << QRect(579, 2, 33, 17) << true
                                  << QString();
     QTest::newRow("Image5") << u"Image5"_s << image << QRect(616, 2, 33, 17) << true << QString();

@@ -19,7 +19,7 @@ using namespace window_driver;
 namespace {
 
 const QStringList kButtons = {u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s};
-const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"imgReadings"_s,
+const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"imgHistory"_s, u"imgReadings"_s,
                                u"Image5"_s,      u"Image6"_s,     u"Image7"_s};
 
 // Catches the addresses handed to the web browser.
@@ -251,15 +251,15 @@ void TestPictureButtons::controlsHaveAccessibleNames() {
         QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(name));
         names.insert(widget->accessibleName());
     }
-    QCOMPARE(names.size(), 10);
+    QCOMPARE(names.size(), kButtons.size() + kHotspots.size());
     QVERIFY(!names.contains(QString()));
 }
 
 void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
-    // "status <text>", "minimised", "closed", "checked", "box <title>", "dialog <title>" or
-    // "opens <address>"
+    // "status <text>", "minimised", "closed", "checked", "box <title>", "dialog <title>",
+    // "window <title>" or "opens <address>"
     QTest::addColumn<QString>("effect");
     const QString emptyInput = u"status 错误:要翻译内容不能为空"_s;
     QTest::newRow("日 -> 中") << u"imgJa2Ch"_s << QAccessible::PushButton << emptyInput;
@@ -270,6 +270,8 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::newRow("services") << u"imgServices"_s << QAccessible::PushButton
                               << u"dialog 翻译服务"_s;
     QTest::newRow("compare") << u"imgCompare"_s << QAccessible::PushButton << emptyInput;
+    QTest::newRow("history") << u"imgHistory"_s << QAccessible::PushButton
+                             << u"window 翻译历史 - Quorvane"_s;
     QTest::newRow("readings") << u"imgReadings"_s << QAccessible::CheckBox << u"checked"_s;
     QTest::newRow("help") << u"Image5"_s << QAccessible::Link
                           << u"opens http://127.0.0.1:9/world/jiantizi/"_s;
@@ -318,6 +320,12 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes() {
         QCOMPARE(dialog->windowTitle(), detail);
         QCOMPARE(dialog->parentWidget(), mWindow.get());
         dialog->close();
+    } else if (what == u"window"_s) {
+        QWidget *window = QApplication::activeWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), detail);
+        QCOMPARE(window->parentWidget(), mWindow.get());
+        window->close();
     } else {
         QCOMPARE(browser.opened, QList<QUrl>{QUrl(detail)});
     }
@@ -336,8 +344,8 @@ void TestPictureButtons::accessibleTreeLeavesOutTheHiddenPictures() {
     }
     QCOMPARE(controls, (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s,
                                     u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s,
-                                    u"imgServices"_s, u"imgCompare"_s, u"imgReadings"_s,
-                                    u"Image5"_s, u"Image6"_s, u"Image7"_s}));
+                                    u"imgServices"_s, u"imgCompare"_s, u"imgHistory"_s,
+                                    u"imgReadings"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}));
 }
 
 // The status line is a status bar whose name and text are the line. That each change reaches the

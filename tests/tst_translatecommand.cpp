@@ -2,6 +2,7 @@
 #include <netdb.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -94,6 +95,9 @@ private slots:
     void runtimeErrorOfTheExchangeReachesTheCaller();
     void elapsedSecondsText_data();
     void elapsedSecondsText();
+    void translationThatLandsIsKept_data();
+    void translationThatLandsIsKept();
+    void failedOrSupersededTranslationIsNotKept();
 };
 
 void TestTranslateCommand::eventsAreDispatchedDuringTheExchange() {
@@ -275,6 +279,58 @@ void TestTranslateCommand::elapsedSecondsText() {
     QFETCH(QLocale, locale);
     QFETCH(QString, text);
     QCOMPARE(ElapsedSecondsText(ms, locale), text);
+}
+
+void TestTranslateCommand::translationThatLandsIsKept_data() {
+    QTest::addColumn<bool>("keeping");
+    QTest::newRow("kept") << true;
+    QTest::newRow("switched off") << false;
+}
+
+void TestTranslateCommand::translationThatLandsIsKept() {
+    QFETCH(bool, keeping);
+    const QTemporaryDir home;
+    HistoryKeeper history(keeping, home.filePath(u"history.db"_s));
+    HeldService service;
+    ViewStub view;
+    TranslateCommand command(view, {stand_in::Classic(service.server().root())},
+                             {.history = &history});
+    QTimer::singleShot(0, this, [&] { service.release(); });
+    command.Run(TranslateDirection::Ch2Ja);
+    QCOMPARE(view.output, u"试验"_s);
+    history.store().Flush();
+    const QList<HistoryEntry> kept = history.store().Find({});
+    QCOMPARE(kept.size(), keeping ? 1 : 0);
+    if (keeping) {
+        QCOMPARE(kept[0].source, u"テスト"_s);
+        QCOMPARE(kept[0].translation, u"试验"_s);
+        QCOMPARE(kept[0].service, u"classic"_s);
+        QCOMPARE(kept[0].direction, TranslateDirection::Ch2Ja);
+    }
+}
+
+// A press that another takes the place of, and one that fails, leave nothing in the history.
+void TestTranslateCommand::failedOrSupersededTranslationIsNotKept() {
+    const QTemporaryDir home;
+    HistoryKeeper history(true, home.filePath(u"history.db"_s));
+    HeldService service;
+    ViewStub view;
+    TranslateCommand command(view, {stand_in::Classic(service.server().root())},
+                             {.history = &history});
+    QTimer::singleShot(100, this, [&] {
+        view.input = u"第二"_s;
+        command.Run(TranslateDirection::Ch2Ja);
+        service.release();
+    });
+    command.Run(TranslateDirection::Ja2Ch);
+    TranslateCommand failing(view, {{ServiceNamed(u"deepl"), {}, u"0123abcd"_s}},
+                             {.history = &history});
+    failing.Run(TranslateDirection::Ja2Ch);
+    history.store().Flush();
+    const QList<HistoryEntry> kept = history.store().Find({});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].source, u"第二"_s);
+    QCOMPARE(kept[0].direction, TranslateDirection::Ch2Ja);
 }
 
 QTEST_GUILESS_MAIN(TestTranslateCommand)

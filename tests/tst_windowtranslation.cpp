@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "app/TranslateCommand.h"
@@ -17,6 +18,7 @@
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "translation/Messages.h"
+#include "ui/HistoryWindow.h"
 #include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 
@@ -71,6 +73,8 @@ private slots:
     void givenTextDuringATranslationTakesItsPlace();
     void boxesDrawTheGlyphFormsOfTheirLanguage_data();
     void boxesDrawTheGlyphFormsOfTheirLanguage();
+    void translationIsKeptAndComesBackFromTheHistory();
+    void damagedHistoryIsSaidInTheStatusLine();
 
 private:
     void start(LoopbackServer::Script script, const QString &service = u"classic"_s,
@@ -529,6 +533,58 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     }
     QCOMPARE(input->font().pixelSize(), 12);
     QCOMPARE(output->font().pixelSize(), 12);
+}
+
+// A translation of the window is kept; Ctrl+H shows it in the history window, and a double click
+// on it puts its source and its translation back into the boxes.
+void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
+    const QTemporaryDir dataHome;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    start(Serving(stand_in::ClassicPage(u"我喜欢猫"_s)));
+    qputenv("XDG_DATA_HOME", before);
+    QVERIFY(ShowActive(mWindow.get()));
+    box(u"txtTop"_s)->setPlainText(u"猫が好き"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
+    box(u"txtTop"_s)->setPlainText(u"别的"_s);
+    box(u"txtDown"_s)->clear();
+
+    QTest::keyClick(box(u"txtTop"_s), Qt::Key_H, Qt::ControlModifier);
+    auto *history = mWindow->findChild<HistoryWindow *>();
+    QVERIFY(history);
+    QVERIFY(history->isVisible());
+    auto *entries = Control<QTreeWidget>(history, u"lstEntries"_s);
+    QTRY_COMPARE(entries->topLevelItemCount(), 1);
+    QCOMPARE(entries->topLevelItem(0)->text(2), u"Excite"_s);
+    const QPoint at = entries->visualItemRect(entries->topLevelItem(0)).center();
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"猫が好き"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
+}
+
+// A damaged history file is moved aside and a new one started; the status line says so, and
+// translations go on and are kept.
+void TestWindowTranslation::damagedHistoryIsSaidInTheStatusLine() {
+    const QTemporaryDir dataHome;
+    QVERIFY(QDir().mkpath(dataHome.filePath(u"quorvane"_s)));
+    QFile damaged(dataHome.filePath(u"quorvane/history.db"_s));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    start(Serving(stand_in::ClassicPage(u"译文"_s)));
+    qputenv("XDG_DATA_HOME", before);
+    QTRY_VERIFY2(box(u"rtbMsg"_s)->toPlainText().contains(u"已移至"_s),
+                 qPrintable(box(u"rtbMsg"_s)->toPlainText()));
+    QVERIFY(!QDir(dataHome.filePath(u"quorvane"_s))
+                 .entryList({u"history.db.damaged-*"_s}, QDir::Files)
+                 .isEmpty());
+    box(u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
 }
 
 QTEST_MAIN(TestWindowTranslation)

@@ -115,10 +115,11 @@ void TranslateCommand::Translate(TranslateDirection direction) {
         EndCancelledPress();
         return;
     }
-    ShowResult(*fetched, chain);
+    ShowResult(*fetched, chain, direction);
 }
 
-void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &chain) {
+void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &chain,
+                                  TranslateDirection direction) {
     mPageHtml = std::move(result.page);
     if (result.outcome != TranslateOutcome::Translated) {
         ShowFailure(WordsOf(result, chain, MessageReader::Window), FailureCause(result, chain));
@@ -130,6 +131,9 @@ void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &c
                               result.fallbacks);
     mSeconds = ElapsedSecondsText(TimeCountAtFirstUse().TimeCount());
     mView.setStatusText(ElapsedStatus(mSeconds));
+    if (mSettings.history) {
+        mSettings.history->Keep(direction, result.service, *mPress->text, *result.translation);
+    }
 }
 
 // The status line and its cause, and the box where the outcome has one.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/HistoryKeeper.h"
 #include "timing/clsTimeCount.h"
 #include "timing/clsWaitableTimer.h"
 #include "translation/Messages.h"
@@ -40,12 +41,14 @@ protected:
 };
 
 // What a command takes besides its view and service: the bounds of its exchanges, the tick
-// source of the counter it creates at its first use (empty: the system's), and the environment
-// that keys of a chain taken later are read from before the Secret Service.
+// source of the counter it creates at its first use (empty: the system's), the environment
+// that keys of a chain taken later are read from before the Secret Service, and where its
+// translations are kept (none: nowhere).
 struct CommandSettings {
     FetchLimits limits{};
     std::function<qint32()> tickSource{};
     QProcessEnvironment keyEnvironment = QProcessEnvironment::systemEnvironment();
+    HistoryKeeper *history = nullptr;
 };
 
 // The command behind both translate buttons: check the input, translate it through the services,
@@ -95,7 +98,8 @@ private:
     void RunOnce(TranslateDirection direction);
     void FlashInput();
     void Translate(TranslateDirection direction);
-    void ShowResult(TranslateResult &result, const ServiceChain &chain);
+    void ShowResult(TranslateResult &result, const ServiceChain &chain,
+                    TranslateDirection direction);
     void ShowFailure(const OutcomeWords &words, const QString &cause);
     // Whether what the press gives may still be shown: not cancelled, its text still the input.
     bool PressStands() const;

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 
+#include "cli/TerminalHistory.h"
 #include "cli/TerminalReadings.h"
 #include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
@@ -73,7 +74,9 @@ struct CompareOptions {
         QStringLiteral("With --compare: each answer as a JSON object on a line of its own, with "
                        "\"service\", \"seconds\" and \"translation\", or \"outcome\" and "
                        "\"reason\". With --readings: a JSON array for each line of the text, "
-                       "each element {\"text\": ...} or {\"text\": ..., \"reading\": ...}.")};
+                       "each element {\"text\": ...} or {\"text\": ..., \"reading\": ...}. With "
+                       "--history: each entry as an object with \"time\" (ISO 8601, UTC), "
+                       "\"direction\", \"service\", \"source\" and \"translation\".")};
 };
 
 QCommandLineOption ReadingsOption() {
@@ -97,6 +100,40 @@ TranslateDirection DirectionOf(const QCommandLineParser &parser, const Direction
     return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
            : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
                                             : DirectionOfText(text);
+}
+
+struct HistoryOptions {
+    QCommandLineOption show{
+        QStringLiteral("history"),
+        QStringLiteral("Print the translations kept whose source or translation holds TEXT (all "
+                       "of them without it), newest first: a line \"YYYY-MM-DD HH:MM  DIRECTION  "
+                       "SERVICE\", then the source and the translation.")};
+    QCommandLineOption limit{QStringLiteral("limit"),
+                             QStringLiteral("With --history: print at most N entries."),
+                             QStringLiteral("N")};
+    QCommandLineOption exportTo{
+        QStringLiteral("export-history"),
+        QStringLiteral("Write every translation kept, oldest first, to FILE: FILE.tsv as notes "
+                       "that Anki imports (front: the source, back: the translation, then the "
+                       "tags), FILE.csv as CSV with a header row."),
+        QStringLiteral("FILE")};
+    QCommandLineOption forget{QStringLiteral("forget-history"),
+                              QStringLiteral("Remove every translation kept, without a question.")};
+    QCommandLineOption keepNone{
+        QStringLiteral("no-history"),
+        QStringLiteral("Keep this translation out of the history. Translations are kept in "
+                       "$XDG_DATA_HOME/quorvane/history.db unless quorvane.conf says [history] "
+                       "keep=false.")};
+};
+
+// --limit's value: a whole number above 0.
+std::optional<int> LimitOf(const QCommandLineParser &parser, const QCommandLineOption &limit) {
+    if (!parser.isSet(limit)) {
+        return -1;
+    }
+    bool ok = false;
+    const int value = parser.value(limit).toInt(&ok);
+    return ok && value > 0 ? std::optional(value) : std::nullopt;
 }
 
 // The services that the option, else the environment, else the saved file, else the build
@@ -193,9 +230,11 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const KeyOptions keyOptions;
     const CompareOptions comparing;
     const QCommandLineOption readings = ReadingsOption();
+    const HistoryOptions history;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
                        readings, comparing.json, serviceOption, selection, screenArea, services,
-                       keyOptions.store, keyOptions.forget});
+                       keyOptions.store, keyOptions.forget, history.show, history.limit,
+                       history.exportTo, history.forget, history.keepNone});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -235,12 +274,46 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         return usageError(QStringLiteral("Compare or show readings, not both."));
     }
     if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare) &&
-        !parser.isSet(readings)) {
-        return usageError(QStringLiteral("--json goes with --compare or --readings."));
+        !parser.isSet(readings) && !parser.isSet(history.show)) {
+        return usageError(QStringLiteral("--json goes with --compare, --readings or --history."));
     }
     const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
                                 int(parser.isSet(directions.ch2ja)) +
                                 int(parser.isSet(directions.automatic));
+    const bool showing = parser.isSet(history.show);
+    if (showing || parser.isSet(history.exportTo) || parser.isSet(history.forget)) {
+        if (int(showing) + int(parser.isSet(history.exportTo)) + int(parser.isSet(history.forget)) >
+                1 ||
+            directionsGiven > 0 || parser.isSet(comparing.compare) || parser.isSet(readings) ||
+            parser.isSet(history.keepNone) || parser.isSet(serviceOption)) {
+            return usageError(QStringLiteral(
+                "--history, --export-history and --forget-history each go without a direction, "
+                "a service or the other two."));
+        }
+        if (!showing && (parser.isSet(comparing.json) || parser.isSet(history.limit) ||
+                         !parser.positionalArguments().isEmpty())) {
+            return usageError(
+                QStringLiteral("--export-history and --forget-history take no text, "
+                               "--json or --limit."));
+        }
+    }
+    if (showing) {
+        const std::optional<int> limit = LimitOf(parser, history.limit);
+        if (!limit) {
+            return usageError(QStringLiteral("--limit takes a whole number above 0."));
+        }
+        return PrintHistory(parser.positionalArguments().join(u' '), *limit,
+                            parser.isSet(comparing.json), output, errors);
+    }
+    if (parser.isSet(history.exportTo)) {
+        return ExportHistory(parser.value(history.exportTo), output, errors);
+    }
+    if (parser.isSet(history.forget)) {
+        return ForgetHistory(output, errors);
+    }
+    if (parser.isSet(history.limit)) {
+        return usageError(QStringLiteral("--limit goes with --history."));
+    }
     if (directionsGiven != 1) {
         return usageError(directionsGiven == 0
                               ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
@@ -271,10 +344,16 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     }
     const TranslateDirection direction = DirectionOf(parser, directions, text);
     const JobSettings settings{context.limits, context.certificateAuthorities};
-    if (parser.isSet(comparing.compare)) {
-        return CompareOnTerminal(text, direction, keyed, settings, form, output);
+    // Opened while the services answer, and written when the run ends.
+    std::optional<TerminalHistory> kept;
+    if (!parser.isSet(history.keepNone) && ReadHistoryKeeping()) {
+        kept.emplace(errors);
     }
-    return TranslateOnTerminal(text, direction, keyed, settings, output, errors);
+    History *const keeping = kept ? &kept->store() : nullptr;
+    if (parser.isSet(comparing.compare)) {
+        return CompareOnTerminal(text, direction, keyed, settings, form, output, keeping);
+    }
+    return TranslateOnTerminal(text, direction, keyed, settings, output, errors, keeping);
 }
 
 std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {

@@ -168,7 +168,8 @@ void WriteLine(QIODevice &device, const QString &text) {
 }
 
 int TranslateOnTerminal(const QString &text, TranslateDirection direction, const KeyedChain &keyed,
-                        const JobSettings &settings, QIODevice &output, QIODevice &errors) {
+                        const JobSettings &settings, QIODevice &output, QIODevice &errors,
+                        History *history) {
     const ServiceChain &chain = *keyed.chain.chain;
     const TranslationJob job(text, direction, chain, settings);
     // The translation goes out as it arrives; a failure after a beginning ends its line.
@@ -190,11 +191,15 @@ int TranslateOnTerminal(const QString &text, TranslateDirection direction, const
         WriteLine(errors, FailureLines(result, chain, keyed.keyStoreError).join(u'\n'));
         return StatusOf(result.outcome);
     }
+    const QString translation = result.translation.value_or(QString());
     // A chain whose services do not stream gives its translation whole.
     if (written == 0) {
-        output.write(result.translation.value_or(QString()).toUtf8());
+        output.write(translation.toUtf8());
     }
     output.write("\n");
+    if (history) {
+        history->Add(EntryOfNow(direction, result.service, text, translation));
+    }
     if (chain.size() > 1) {
         WriteLine(errors, result.accounts.join(u'\n'));
     }
@@ -202,12 +207,17 @@ int TranslateOnTerminal(const QString &text, TranslateDirection direction, const
 }
 
 int CompareOnTerminal(const QString &text, TranslateDirection direction, const KeyedChain &keyed,
-                      const JobSettings &settings, AnswerForm form, QIODevice &output) {
+                      const JobSettings &settings, AnswerForm form, QIODevice &output,
+                      History *history) {
     const Comparison comparison(text, direction, *keyed.chain.chain, settings);
     Tally tally;
     QObject::connect(&comparison, &Comparison::finished, [&](qsizetype index) {
         const Answer answer = AnswerOf(comparison, index, keyed.keyStoreError);
         tally.Add(answer);
+        if (history && answer.translation) {
+            history->Add(EntryOfNow(direction, comparison.service(index).service->name.toString(),
+                                    text, *answer.translation));
+        }
         output.write(form == AnswerForm::Json ? JsonLine(answer) : TextCard(answer));
     });
     WaitFor(comparison, &Comparison::done);

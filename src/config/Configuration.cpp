@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 const QString kChainKey = u"translation/services"_s;
 const QString kReadingsKey = u"readings/show"_s;
+const QString kHistoryKeepingKey = u"history/keep"_s;
 
 QString WriteProblem(const QSettings &settings) {
     return settings.status() == QSettings::NoError ? QString()
@@ -122,6 +123,17 @@ bool ReadReadingsShown() {
 QString WriteReadingsShown(bool shown) {
     QSettings settings(SettingsPath(), QSettings::IniFormat);
     settings.setValue(kReadingsKey, shown);
+    settings.sync();
+    return WriteProblem(settings);
+}
+
+bool ReadHistoryKeeping() {
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(kHistoryKeepingKey, true).toBool();
+}
+
+QString WriteHistoryKeeping(bool keep) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(kHistoryKeepingKey, keep);
     settings.sync();
     return WriteProblem(settings);
 }

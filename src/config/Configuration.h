@@ -42,6 +42,11 @@ QString WriteSavedServices(const SavedServices &saved);
 bool ReadReadingsShown();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteReadingsShown(bool shown);
+// Whether translations are kept in the history: [history] keep in the same file, true unless it
+// says false.
+bool ReadHistoryKeeping();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteHistoryKeeping(bool keep);
 
 // Where a chain came from: the settings file (or the build's default when the file names none),
 // --service, or QUORVANE_SERVICE.

@@ -17,6 +17,7 @@
 #include "app/TranslateCommand.h"
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
+#include "ui/DirectionCaption.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/WindowFont.h"
 
@@ -47,10 +48,6 @@ QPushButton *CreateButton(const QString &name, const QString &text, const QStrin
     button->setAccessibleDescription(description);
     button->setEnabled(false);
     return button;
-}
-
-QString DirectionCaption(TranslateDirection direction) {
-    return direction == TranslateDirection::Ja2Ch ? u"日 -> 中"_s : u"中 -> 日"_s;
 }
 
 }  // namespace
@@ -126,7 +123,8 @@ private:
     QString mTranslation;
 };
 
-ComparisonWindow::ComparisonWindow(QWidget *owner) : QWidget(owner, Qt::Window) {
+ComparisonWindow::ComparisonWindow(QWidget *owner, HistoryKeeper *history)
+    : QWidget(owner, Qt::Window), mHistory(history) {
     setObjectName(u"ComparisonWindow"_s);
     setWindowTitle(u"对比翻译 - Quorvane"_s);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -155,6 +153,7 @@ void ComparisonWindow::Compare(const QString &text, TranslateDirection direction
     Stop();
     RemoveCards();
     mDirection = direction;
+    mText = text;
     ShowSource(text);
     for (const ServiceChoice &choice : chain) {
         auto *card = new ComparisonCard(choice.service->displayName.toString(),
@@ -210,6 +209,10 @@ void ComparisonWindow::ShowAnswer(qsizetype index) {
     const TranslateResult &result = mComparison->result(index);
     if (result.outcome == TranslateOutcome::Translated) {
         card->ShowTranslation(*result.translation, mComparison->milliSeconds(index));
+        if (mHistory) {
+            mHistory->Keep(mDirection, mComparison->service(index).service->name.toString(), mText,
+                           *result.translation);
+        }
         return;
     }
     // The window's words: its box's, or for an answer without a translation its status line's.

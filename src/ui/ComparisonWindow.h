@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/HistoryKeeper.h"
 #include "translation/TranslationJob.h"
 
 class QLabel;
@@ -15,12 +16,13 @@ class ComparisonCard;
 
 // A window of its own beside its owner's: one text's translations by every service of a chain,
 // a card each in the chain's order, each filled the moment its service answers. A card's
-// translation can be copied or handed to the owner. Closing the window cancels what still runs.
+// translation can be copied or handed to the owner, and each is kept in the history, when there is
+// one. Closing the window cancels what still runs.
 class ComparisonWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ComparisonWindow(QWidget *owner);
+    explicit ComparisonWindow(QWidget *owner, HistoryKeeper *history = nullptr);
 
     // Shows the window, raised, and compares `text` in `direction` through every service of
     // `chain`, in place of the comparison in progress.
@@ -46,6 +48,8 @@ private:
     std::vector<ComparisonCard *> mCards;
     Comparison *mComparison = nullptr;
     TranslateDirection mDirection = TranslateDirection::Ja2Ch;
+    QString mText;
+    HistoryKeeper *mHistory;
 };
 
 }  // namespace quorvane

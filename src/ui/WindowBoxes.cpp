@@ -74,6 +74,12 @@ void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection
     setOutputText(translation);
 }
 
+void WindowBoxes::ShowKept(const QString &source, const QString &translation,
+                           TranslateDirection direction) {
+    mInput.setPlainText(source);
+    ShowTranslation(translation, direction);
+}
+
 QString WindowBoxes::inputText() const {
     return mInput.text();
 }

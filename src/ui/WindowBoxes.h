@@ -34,6 +34,8 @@ public:
     void ShowTranslation(const QString &translation, TranslateDirection direction);
     // Readings over both boxes, or none.
     void ShowReadings(bool shown);
+    // A kept translation back in the boxes: `source` in the input, `translation` in the output.
+    void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 
     QString inputText() const override;
     void setInputHighlighted(bool highlighted) override;

@@ -26,6 +26,7 @@
 #include "ui/StatusLine.h"
 #include "ui/WindowBoxes.h"
 #include "ui/WindowFont.h"
+#include "ui/WindowHistory.h"
 #include "ui/WindowServices.h"
 
 namespace quorvane {
@@ -102,6 +103,13 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      u"对比翻译",
      u"用每个翻译服务翻译原文，并排对比译文",
      &frmMain::CompareServices},
+    {&frmMain::imgHistory,
+     u"imgHistory",
+     {542, 2, 33, 17},
+     QAccessible::PushButton,
+     u"翻译历史",
+     u"查看和搜索翻译过的文字 (Ctrl+H)",
+     &frmMain::OpenHistory},
     {&frmMain::imgReadings,
      u"imgReadings",
      {579, 2, 33, 17},
@@ -150,6 +158,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     CreatePictureControls();
     mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this, annotate);
     ShowReadings(ReadReadingsShown());
+    mHistory = new WindowHistory(*mBoxes, *rtbMsg, *this);
+    settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
     SkinImages skin = decoding.get();
@@ -174,6 +184,8 @@ void frmMain::CreateControls() {
             [this] { mTranslate->Cancel(); });
     connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Return, this), &QShortcut::activated, this,
             &frmMain::CompareServices);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_H, this), &QShortcut::activated, this,
+            &frmMain::OpenHistory);
     connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
             &frmMain::imgReadings_Click);
 
@@ -317,7 +329,7 @@ void frmMain::CompareServices() {
         return;
     }
     if (!mComparison) {
-        mComparison = new ComparisonWindow(this);
+        mComparison = new ComparisonWindow(this, &mHistory->keeper());
         connect(mComparison, &ComparisonWindow::used, this,
                 [this](const QString &translation, TranslateDirection direction) {
                     mBoxes->ShowTranslation(translation, direction);
@@ -329,6 +341,10 @@ void frmMain::CompareServices() {
 void frmMain::ChooseServices() {
     ShowActivated();
     mServices->Choose();
+}
+
+void frmMain::OpenHistory() {
+    mHistory->Open();
 }
 
 void frmMain::ReportSettingsProblem(const QString &problem) {

@@ -24,6 +24,7 @@ class PictureButtonLooks;
 class RubyTextBox;
 class StatusLine;
 class WindowBoxes;
+class WindowHistory;
 class WindowServices;
 struct SkinImages;
 
@@ -54,6 +55,8 @@ public:
     // Compares the input box's text, in the direction that Ctrl+Return would choose, through
     // every service of the window's chain, in the comparison window beside this one.
     void CompareServices();
+    // Shows the history window, raised.
+    void OpenHistory();
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
@@ -111,6 +114,7 @@ private:
     ImageControl *Image7 = nullptr;
     ImageControl *imgServices = nullptr;
     ImageControl *imgCompare = nullptr;
+    ImageControl *imgHistory = nullptr;
     ImageControl *imgReadings = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<TranslateCommand> mTranslate;
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
+    WindowHistory *mHistory = nullptr;
     OutsideRequests *mOutside = nullptr;
 };
 

@@ -15,6 +15,7 @@ PICTURES = {
     "关于": "push button",
     "翻译服务": "push button",
     "对比翻译": "push button",
+    "翻译历史": "push button",
     "显示读音": "check box",
     "帮助": "link",
     "主页": "link",

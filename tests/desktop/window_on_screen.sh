@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window as a user sees it: see-through top corners, its frame, gradient and status line;
-# the 服务 hotspot where its label is.
+# the 服务 and 历史 hotspots where their labels are.
 source "$(dirname "$0")/lib.sh"
 
 start_window_manager
@@ -23,4 +23,11 @@ expect_pixel "$shot" $((X + 760)) $((Y + 112)) "184,219,250" "check box ground"
 # The 服务 label is drawn left of 帮助, and a click on it opens the services dialog.
 click_on services
 expect_services_dialog "a click on 服务"
+# 历史, drawn beside 对比, opens the history window, which Escape closes.
+click_on history
+history=$(timeout 10 xdotool search --sync --onlyvisible --name '^翻译历史' | head -n 1) ||
+    fail "a click on 历史 did not open the history window"
+xdotool windowactivate --sync "$history" key --clearmodifiers Escape
+wait_until 5 sh -c "! xdotool search --onlyvisible --name '^翻译历史' >/dev/null" ||
+    fail "Escape did not close the history window"
 echo "window on screen: ok"

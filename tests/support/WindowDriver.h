@@ -65,8 +65,9 @@ struct ModalBox {
     QString details{};
 };
 
-// Runs `action`; closes with OK the message box that it shows, and describes it.
-inline ModalBox AnswerModalBox(const std::function<void()> &action) {
+// Runs `action`; closes with `answer` the message box that it shows, and describes it.
+inline ModalBox AnswerModalBox(const std::function<void()> &action,
+                               QMessageBox::StandardButton answer = QMessageBox::Ok) {
     ModalBox seen;
     QTimer poll;
     poll.setInterval(10);
@@ -74,7 +75,7 @@ inline ModalBox AnswerModalBox(const std::function<void()> &action) {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             seen = {box->windowTitle(),     box->text(),       box->icon(),
                     box->standardButtons(), box->textFormat(), box->detailedText()};
-            box->button(QMessageBox::Ok)->click();
+            box->button(answer)->click();
         }
     });
     poll.start();
