@@ -50,6 +50,18 @@ QCommandLineOption ServicesOption() {
                            "in a new one when none runs.")};
 }
 
+struct SpeakOptions {
+    QCommandLineOption speak{
+        QStringLiteral("speak"),
+        QStringLiteral("Read the text aloud instead of translating it, offline: as Japanese "
+                       "with --ja2ch, as Chinese with --ch2ja, and with --auto as Japanese if "
+                       "it has any kana. Open JTalk reads Japanese, espeak-ng Chinese.")};
+    QCommandLineOption speakTo{
+        QStringLiteral("speak-to"),
+        QStringLiteral("Read the text aloud into the WAV file FILE instead of playing it."),
+        QStringLiteral("FILE")};
+};
+
 struct KeyOptions {
     QCommandLineOption store{QStringLiteral("store-key"),
                              QStringLiteral("Read the key of the service NAME from standard input "
@@ -109,6 +121,20 @@ QString ReadText(QIODevice &input) {
     return QString::fromUtf8(bytes);
 }
 
+// The text: the words given, else standard input.
+QString TextOf(const QCommandLineParser &parser, QIODevice &input) {
+    const QStringList words = parser.positionalArguments();
+    return words.isEmpty() ? ReadText(input) : words.join(u' ');
+}
+
+// The direction given, or the one `text` would choose.
+TranslateDirection DirectionOf(const QCommandLineParser &parser, const Directions &directions,
+                               const QString &text) {
+    return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
+           : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
+                                            : DirectionOfText(text);
+}
+
 // What the Secret Service did: `done` on standard output, or its error.
 int ReportKeyStore(const QString &error, const QString &done, QIODevice &output,
                    QIODevice &errors) {
@@ -150,7 +176,7 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
 }  // namespace
 
 int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
-                   QIODevice &errors, const FetchContext &context) {
+                   QIODevice &errors, const FetchContext &context, const PlayAloud &play) {
     QCommandLineParser parser;
     parser.setApplicationDescription(Description());
     const Directions directions;
@@ -160,9 +186,10 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
     const CompareOptions comparing;
+    const SpeakOptions speaking;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
-                       comparing.json, serviceOption, selection, screenArea, services,
-                       keyOptions.store, keyOptions.forget});
+                       comparing.json, speaking.speak, speaking.speakTo, serviceOption, selection,
+                       screenArea, services, keyOptions.store, keyOptions.forget});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -209,6 +236,16 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
                               ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
                               : QStringLiteral("Choose one direction only."));
     }
+    if (parser.isSet(speaking.speak) || parser.isSet(speaking.speakTo)) {
+        if (parser.isSet(comparing.compare) || parser.isSet(serviceOption)) {
+            return usageError(
+                QStringLiteral("--speak translates nothing: it takes no --compare "
+                               "and no --service."));
+        }
+        const QString text = TextOf(parser, input);
+        return SpeakOnTerminal(text, SourceLanguage(DirectionOf(parser, directions, text)),
+                               parser.value(speaking.speakTo), play, errors);
+    }
     const ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
     if (!chosen.settingsProblem.isEmpty()) {
         WriteLine(errors, chosen.settingsProblem);
@@ -221,16 +258,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const QStringList words = parser.positionalArguments();
-    const QString text = words.isEmpty() ? ReadText(input) : words.join(u' ');
+    const QString text = TextOf(parser, input);
     // Nothing but spaces and line breaks is no text to translate either.
     if (text.trimmed().isEmpty()) {
         return usageError(EmptyInputMessage());
     }
-    const TranslateDirection direction = parser.isSet(directions.ja2ch) ? TranslateDirection::Ja2Ch
-                                         : parser.isSet(directions.ch2ja)
-                                             ? TranslateDirection::Ch2Ja
-                                             : DirectionOfText(text);
+    const TranslateDirection direction = DirectionOf(parser, directions, text);
     const JobSettings settings{context.limits, context.certificateAuthorities};
     if (parser.isSet(comparing.compare)) {
         return CompareOnTerminal(text, direction, keyed, settings,

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringView>
+#include <functional>
+
+#include "readings/ReadingSegment.h"
+#include "voice/SpeechText.h"
+#include "voice/Voice.h"
+
+namespace quorvane {
+
+struct SpokenSentence {
+    SentenceSpan span;  // in the text spoken
+    PcmAudio audio;
+};
+
+// Takes one sentence's audio; false to stop speaking.
+using TakeSentence = std::function<bool(SpokenSentence &&)>;
+
+// Speaks `text` with `voice` sentence by sentence: each sentence's audio goes to `take` as soon
+// as it is made, so that a long text starts at once and holds no more than a sentence's audio.
+// Ends early when `take` says so or `stop` is set.
+// Returns why it could not speak on (the readings' dictionary missing, an engine that failed), or
+// nothing. Blocks: the window calls it off its own thread.
+QString Speak(QStringView text, const Voice &voice, const TakeSentence &take,
+              const std::atomic_bool &stop);
+
+// Why a reading cannot be heard on a machine without a sound device.
+QString NoSoundDeviceMessage();
+
+// What Mandarin's voice reads for a sentence: the tone-marked pinyin of its readings, and the
+// pieces with no reading (Latin words, digits, punctuation) as written.
+QString PinyinOf(const ReadingSegments &segments);
+
+}  // namespace quorvane
