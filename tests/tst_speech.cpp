@@ -1,10 +1,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 
+#include "voice/ReadAloud.h"
 #include "voice/SpeechText.h"
 #include "voice/Voice.h"
 #include "voice/WaveFile.h"
@@ -77,6 +79,43 @@ void WriteStandInEngine(const QString &folder, const QString &name) {
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
 
+// A sink that keeps what it is given, playing nothing until told.
+class HeldSink : public SoundSink {
+public:
+    QString Unavailable() const override { return {}; }
+    void Play(const PcmAudio &audio) override { waiting.append(audio); }
+    int waitingSentences() const override { return int(waiting.size()); }
+    bool silent() const override { return waiting.isEmpty(); }
+    void Stop() override { waiting.clear(); }
+    // Plays every sentence waiting.
+    void PlayAll() {
+        played += waiting.size();
+        waiting.clear();
+        emit sentenceHandedOver();
+        emit drained();
+    }
+
+    QList<PcmAudio> waiting;
+    qsizetype played = 0;
+};
+
+// PATH with stand-in engines first, for this process while it lasts.
+class EnginesOnPath {
+public:
+    explicit EnginesOnPath(const QString &folder) : mPath(qgetenv("PATH")) {
+        qputenv("PATH", (folder + u":/usr/bin:/bin"_s).toLocal8Bit());
+    }
+    ~EnginesOnPath() { qputenv("PATH", mPath); }
+
+private:
+    QByteArray mPath;
+};
+
+int LinesIn(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
+
 }  // namespace
 
 class SpeechTest : public QObject {
@@ -96,6 +135,10 @@ private slots:
     void engineThatFailsEndsTheReadingWithAMessage();
     void badRequestsHaveTheirStatuses_data();
     void badRequestsHaveTheirStatuses();
+
+    void readingMakesOneSentenceAheadOfWhatPlays();
+    void stoppedReadingEndsAndTheNextReads();
+    void failedEngineEndsTheReadingAndTheNextReads();
 };
 
 void SpeechTest::sentencesAreCutAtTheirEnds_data() {
@@ -268,6 +311,76 @@ void SpeechTest::badRequestsHaveTheirStatuses() {
     const ProgramRun run = RunProgram(arguments);
     QCOMPARE(run.status, status);
     QVERIFY(!run.errors.isEmpty());
+}
+
+void SpeechTest::readingMakesOneSentenceAheadOfWhatPlays() {
+    // A long text is made no faster than it is heard: what waits is a sentence or two.
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
+    const EnginesOnPath onPath(engines.path());
+    HeldSink sink;
+    ReadAloud reading(sink);
+    QSignalSpy ended(&reading, &ReadAloud::ended);
+    reading.Start(u"猫がいる。"_s.repeated(1'000), *VoiceFor(TextLanguage::Japanese).voice);
+    QTRY_COMPARE(sink.waitingSentences(), 2);
+    QTest::qWait(300);
+    QCOMPARE(sink.waitingSentences(), 2);
+    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 2);
+    sink.PlayAll();
+    QTRY_COMPARE(sink.waitingSentences(), 2);
+    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 4);
+    QVERIFY(ended.isEmpty());
+}
+
+void SpeechTest::stoppedReadingEndsAndTheNextReads() {
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
+    const EnginesOnPath onPath(engines.path());
+    HeldSink sink;
+    ReadAloud reading(sink);
+    QSignalSpy ended(&reading, &ReadAloud::ended);
+    const Voice voice = *VoiceFor(TextLanguage::Japanese).voice;
+    reading.Start(u"猫がいる。"_s.repeated(1'000), voice);
+    QTRY_VERIFY(!sink.waiting.isEmpty());
+    reading.Stop();
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.front().front().toString(), QString());
+    QVERIFY(sink.waiting.isEmpty() && !reading.reading());
+
+    reading.Start(u"犬もいる。"_s, voice);
+    QTRY_COMPARE(sink.waitingSentences(), 1);
+    sink.PlayAll();
+    QTRY_COMPARE(ended.size(), 2);
+    QCOMPARE(ended.back().front().toString(), QString());
+    QCOMPARE(sink.played, 1);
+}
+
+void SpeechTest::failedEngineEndsTheReadingAndTheNextReads() {
+    // The engine dies on its second sentence: the reading ends with a message, silent, and the
+    // next reading is read.
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
+    QFile script(engines.filePath(u"open_jtalk"_s));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\nread words\ncase \"$words\" in *犬*) kill -KILL $$;; esac\n"
+        "cat \"$(dirname \"$0\")/tone.wav\"\n");
+    script.close();
+    const EnginesOnPath onPath(engines.path());
+    HeldSink sink;
+    ReadAloud reading(sink);
+    QSignalSpy ended(&reading, &ReadAloud::ended);
+    const Voice voice = *VoiceFor(TextLanguage::Japanese).voice;
+    reading.Start(u"猫がいる。犬もいる。"_s, voice);
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended.front().front().toString(), u"open_jtalk stopped without giving its audio."_s);
+    QVERIFY(sink.waiting.isEmpty());
+
+    reading.Start(u"猫がいる。"_s, voice);
+    QTRY_COMPARE(sink.waitingSentences(), 1);
+    sink.PlayAll();
+    QTRY_COMPARE(ended.size(), 2);
+    QCOMPARE(ended.back().front().toString(), QString());
 }
 
 QTEST_GUILESS_MAIN(SpeechTest)
