@@ -1,6 +1,7 @@
 #include "readings/Annotator.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/JapaneseReadings.h"
+#include "readings/Pinyin.h"
 
 #include <QThread>
 #include <QtTest>
@@ -45,6 +46,10 @@ private slots:
     void countersAreReadWithTheirNumber();
     void kanjiNumeralsAreReadAsNumbers_data();
     void kanjiNumeralsAreReadAsNumbers();
+    void chineseWordsAreReadInPinyin_data();
+    void chineseWordsAreReadInPinyin();
+    void tonesAreMarked_data();
+    void tonesAreMarked();
     void segmentsJoinToTheInput_data();
     void segmentsJoinToTheInput();
     void onlyKanjiSegmentsHaveJapaneseReadings();
@@ -162,6 +167,64 @@ void ReadingsTest::kanjiNumeralsAreReadAsNumbers() {
     QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
 }
 
+// Readings checked against CC-CEDICT's entries and a Chinese dictionary.
+void ReadingsTest::chineseWordsAreReadInPinyin_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's example")
+        << u"我在银行工作。"_s << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。"_s;
+    QTest::newRow("行 in words") << u"银行行走行业不行"_s
+                                 << u"银行[yín háng] 行走[xíng zǒu] 行业[háng yè] 不行[bù xíng]"_s;
+    QTest::newRow("重 in words") << u"重要，重新，重复"_s
+                                 << u"重要[zhòng yào]， 重新[chóng xīn]， 重复[chóng fù]"_s;
+    QTest::newRow("neutral tones unmarked")
+        << u"我吃了饭。他看着我的书。"_s
+        << u"我[wǒ] 吃[chī] 了[le] 饭[fàn]。 他[tā] 看[kàn] 着[zhe] 我的[wǒ de] 书[shū]。"_s;
+    QTest::newRow("names") << u"北京和上海"_s << u"北京[běi jīng] 和[hé] 上海[shàng hǎi]"_s;
+    QTest::newRow("numbers and measure words")
+        << u"三个苹果，两本书"_s << u"三[sān] 个[gè] 苹果[píng guǒ]， 两[liǎng] 本[běn] 书[shū]"_s;
+    QTest::newRow("得")
+        << u"他跑得快。我得走了。得到"_s
+        << u"他[tā] 跑[pǎo] 得[de] 快[kuài]。 我[wǒ] 得[děi] 走[zǒu] 了[le]。 得到[dé dào]"_s;
+    QTest::newRow("地")
+        << u"他认真地学习。这块地很大。"_s
+        << u"他[tā] 认真[rèn zhēn] 地[de] 学习[xué xí]。 这[zhè] 块[kuài] 地[dì] 很[hěn] 大[dà]。"_s;
+    QTest::newRow("还") << u"他还没来，你还给他。"_s
+                        << u"他[tā] 还[hái] 没[méi] 来[lái]， 你[nǐ] 还给[huán gěi] 他[tā]。"_s;
+    QTest::newRow("长")
+        << u"头发很长。孩子长得高。校长"_s
+        << u"头发[tóu fa] 很[hěn] 长[cháng]。 孩子[hái zi] 长得[zhǎng de] 高[gāo]。 校长[xiào zhǎng]"_s;
+    QTest::newRow("教") << u"她教我。教育"_s << u"她[tā] 教[jiāo] 我[wǒ]。 教育[jiào yù]"_s;
+    QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yī] 数[shǔ]。 数学[shù xué]"_s;
+    QTest::newRow("种") << u"三种颜色。他种花。"_s
+                        << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
+    QTest::newRow("Latin letters, digits and emoji unread")
+        << u"iPhone的价格是100元😀"_s << u"iPhone 的[de] 价格[jià gé] 是[shì]100 元[yuán]😀"_s;
+}
+
+void ReadingsTest::chineseWordsAreReadInPinyin() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(FormOf(text, ReadingLanguage::Chinese), form);
+}
+
+void ReadingsTest::tonesAreMarked_data() {
+    QTest::addColumn<QString>("numbered");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("a before the rest") << u"hao3 kuai4"_s << u"hǎo kuài"_s;
+    QTest::newRow("o of ou") << u"zou3 dou1"_s << u"zǒu dōu"_s;
+    QTest::newRow("the last vowel") << u"liu2 gui4 xiong2"_s << u"liú guì xióng"_s;
+    QTest::newRow("ü") << u"lu:4 nu:3"_s << u"lǜ nǚ"_s;
+    QTest::newRow("the neutral tone") << u"ma5 r5"_s << u"ma r"_s;
+    QTest::newRow("names in lower case") << u"Bei3 jing1"_s << u"běi jīng"_s;
+}
+
+void ReadingsTest::tonesAreMarked() {
+    QFETCH(QString, numbered);
+    QFETCH(QString, marked);
+    QCOMPARE(TonedPinyin(numbered), marked);
+}
+
 void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -191,20 +254,24 @@ void ReadingsTest::onlyKanjiSegmentsHaveJapaneseReadings() {
 }
 
 void ReadingsTest::threadsReadAtTheSameTime() {
-    const QString text = u"一人で東京へ行きました。取り消します。"_s.repeated(200);
-    const ReadingSegments alone = Annotate(text, ReadingLanguage::Japanese).segments;
+    const QString text = u"一人で東京へ行きました。我在银行工作。"_s.repeated(200);
+    const ReadingSegments japanese = Annotate(text, ReadingLanguage::Japanese).segments;
+    const ReadingSegments chinese = Annotate(text, ReadingLanguage::Chinese).segments;
     std::vector<ReadingSegments> results(4);
     std::vector<std::unique_ptr<QThread>> threads;
-    for (ReadingSegments &result : results) {
-        threads.emplace_back(QThread::create(
-            [&result, &text] { result = Annotate(text, ReadingLanguage::Japanese).segments; }));
+    for (size_t i = 0; i < results.size(); ++i) {
+        const ReadingLanguage language =
+            i % 2 == 0 ? ReadingLanguage::Japanese : ReadingLanguage::Chinese;
+        threads.emplace_back(QThread::create([&result = results[i], &text, language] {
+            result = Annotate(text, language).segments;
+        }));
         threads.back()->start();
     }
     for (const auto &thread : threads) {
         QVERIFY(thread->wait(QDeadlineTimer(60'000)));
     }
-    for (const ReadingSegments &result : results) {
-        QCOMPARE(result, alone);
+    for (size_t i = 0; i < results.size(); ++i) {
+        QCOMPARE(results[i], i % 2 == 0 ? japanese : chinese);
     }
 }
 

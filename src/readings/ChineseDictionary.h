@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace quorvane {
+
+// The words of CC-CEDICT in Simplified characters with their pinyin, and Unihan's most usual
+// Mandarin reading of each character, kept compactly: the words and readings in one text, and
+// a table of where each lies in it.
+class ChineseDictionary {
+public:
+    // Reads CC-CEDICT's words from `cedictWords` (the cc-cedict package's simplified.js) and the
+    // characters' readings from `unihanReadings` (unicode-data's Unihan_Readings.txt.bz2). None
+    // where either cannot be read.
+    static std::optional<ChineseDictionary> Load(const QString &cedictWords,
+                                                 const QString &unihanReadings);
+
+    // A word's pinyin with tone numbers as CC-CEDICT writes it ("yin2 hang2"); "" for a word
+    // not in the dictionary. Words are all Chinese characters, read a syllable each.
+    QStringView WordReading(QStringView word) const;
+    // A character's usual reading, tone-marked ("xíng"); "" for one Unihan does not read.
+    QString CharacterReading(char32_t character) const;
+    // The length in UTF-16 units of the longest word.
+    qsizetype LongestWord() const { return mLongestWord; }
+
+private:
+    struct Place {
+        quint32 at;
+        quint32 length;
+    };
+
+    QString mText;
+    QHash<QStringView, Place> mWords;
+    QHash<char32_t, QString> mCharacters;
+    qsizetype mLongestWord = 0;
+};
+
+}  // namespace quorvane
