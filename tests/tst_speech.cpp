@@ -130,6 +130,8 @@ private slots:
 
     void japaneseSentenceIsReadInItsLength();
     void readingIsWrittenSentenceBySentence();
+    void mandarinIsReadFromItsPinyin_data();
+    void mandarinIsReadFromItsPinyin();
     void missingVoiceNamesItsPackage_data();
     void missingVoiceNamesItsPackage();
     void engineThatFailsEndsTheReadingWithAMessage();
@@ -241,6 +243,31 @@ void SpeechTest::readingIsWrittenSentenceBySentence() {
     QVERIFY(words.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(words.readAll()), u"猫がいる。\n犬もいる！\n"_s);
     QCOMPARE(MeasureWave(path).seconds, 1.0);
+}
+
+void SpeechTest::mandarinIsReadFromItsPinyin_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pinyin");
+    QTest::newRow("bank") << u"我去银行。"_s << u"yín háng"_s;
+    QTest::newRow("walk") << u"他在路上行走。"_s << u"xíng zǒu"_s;
+    QTest::newRow("grow") << u"孩子长大了。"_s << u"zhǎng dà"_s;
+}
+
+void SpeechTest::mandarinIsReadFromItsPinyin() {
+    // espeak-ng given the characters reads 银行 as yín xíng: its voice is given the pinyin.
+    QFETCH(QString, text);
+    QFETCH(QString, pinyin);
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"espeak-ng"_s);
+    const ProgramRun run =
+        RunProgram({u"--speak-to"_s, engines.filePath(u"reading.wav"_s), u"--ch2ja"_s, text},
+                   {{u"PATH"_s, engines.path() + u":/usr/bin:/bin"_s}});
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.status, 0);
+    QFile words(engines.filePath(u"espeak-ng.words"_s));
+    QVERIFY(words.open(QIODevice::ReadOnly));
+    const QString given = QString::fromUtf8(words.readAll());
+    QVERIFY2(given.contains(pinyin), qPrintable(given));
 }
 
 void SpeechTest::missingVoiceNamesItsPackage_data() {
