@@ -141,6 +141,8 @@ private slots:
     void readingMakesOneSentenceAheadOfWhatPlays();
     void stoppedReadingEndsAndTheNextReads();
     void failedEngineEndsTheReadingAndTheNextReads();
+    void hangingEngineIsStoppedAtItsBound();
+    void stoppedReadingEndsItsEngine();
 };
 
 void SpeechTest::sentencesAreCutAtTheirEnds_data() {
@@ -408,6 +410,44 @@ void SpeechTest::failedEngineEndsTheReadingAndTheNextReads() {
     sink.PlayAll();
     QTRY_COMPARE(ended.size(), 2);
     QCOMPARE(ended.back().front().toString(), QString());
+}
+
+// A stand-in engine that writes its process id to `name`.pid and hangs.
+void WriteHangingEngine(const QString &folder, const QString &name) {
+    QFile script(folder + u'/' + name);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+bool ProcessRuns(const QString &pidFile) {
+    QFile file(pidFile);
+    return file.open(QIODevice::ReadOnly) &&
+           QFile::exists(u"/proc/%1"_s.arg(QString::fromLatin1(file.readAll().trimmed())));
+}
+
+void SpeechTest::hangingEngineIsStoppedAtItsBound() {
+    const QTemporaryDir engines;
+    WriteHangingEngine(engines.path(), u"espeak-ng"_s);
+    const std::atomic_bool stop = false;
+    const SynthesisResult result = Synthesize(
+        {TextLanguage::Chinese, engines.filePath(u"espeak-ng"_s), {}, 500}, u"nǐ hǎo"_s, stop);
+    QCOMPARE(result.problem, u"espeak-ng gave no audio within 0.5 s and was stopped."_s);
+    QVERIFY(!ProcessRuns(engines.filePath(u"espeak-ng.pid"_s)));
+}
+
+void SpeechTest::stoppedReadingEndsItsEngine() {
+    const QTemporaryDir engines;
+    WriteHangingEngine(engines.path(), u"open_jtalk"_s);
+    const EnginesOnPath onPath(engines.path());
+    HeldSink sink;
+    ReadAloud reading(sink);
+    QSignalSpy ended(&reading, &ReadAloud::ended);
+    reading.Start(u"猫がいる。"_s, *VoiceFor(TextLanguage::Japanese).voice);
+    QTRY_VERIFY(ProcessRuns(engines.filePath(u"open_jtalk.pid"_s)));
+    reading.Stop();
+    QCOMPARE(ended.size(), 1);
+    QTRY_VERIFY(!ProcessRuns(engines.filePath(u"open_jtalk.pid"_s)));
 }
 
 QTEST_GUILESS_MAIN(SpeechTest)

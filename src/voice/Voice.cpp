@@ -10,8 +10,6 @@ namespace quorvane {
 
 namespace {
 
-// A sentence takes Open JTalk or espeak-ng well under a second; one that takes this long hangs.
-constexpr int SentenceBoundMs = 20000;
 // How often a synthesis looks whether it should stop.
 constexpr int StopCheckMs = 30;
 
@@ -95,7 +93,7 @@ SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::
     engine.setProcessChannelMode(QProcess::SeparateChannels);
     engine.setStandardErrorFile(QProcess::nullDevice());
     engine.start(voice.program, voice.arguments);
-    if (!engine.waitForStarted(SentenceBoundMs)) {
+    if (!engine.waitForStarted(voice.sentenceBoundMs)) {
         return {{},
                 QStringLiteral("%1 did not start: %2").arg(voice.program, engine.errorString())};
     }
@@ -104,7 +102,7 @@ SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::
     line.replace(u'\n', u' ');
     engine.write((line + u'\n').toUtf8());
     engine.closeWriteChannel();
-    const QDeadlineTimer deadline(SentenceBoundMs);
+    const QDeadlineTimer deadline(voice.sentenceBoundMs);
     while (!engine.waitForFinished(StopCheckMs) && engine.state() != QProcess::NotRunning) {
         if (stop || deadline.hasExpired()) {
             engine.kill();
@@ -113,7 +111,7 @@ SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::
                     stop ? QString()
                          : QStringLiteral("%1 gave no audio within %2 s and was stopped.")
                                .arg(QFileInfo(voice.program).fileName())
-                               .arg(SentenceBoundMs / 1000)};
+                               .arg(voice.sentenceBoundMs / 1000.0)};
         }
     }
     const std::optional<PcmAudio> audio = PcmOfWave(engine.readAllStandardOutput());

@@ -24,6 +24,8 @@ struct Voice {
     TextLanguage language;
     QString program;
     QStringList arguments;
+    // A sentence takes either engine well under a second; one that takes this long hangs.
+    int sentenceBoundMs = 20'000;
 };
 
 struct VoiceOrProblem {
