@@ -278,17 +278,13 @@ void SpeechTest::missingVoiceNamesItsPackage_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("japanese data")
         << u"--ja2ch"_s << false
-        << u"Reading Japanese aloud needs the packages "
-           u"open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001 "
-           u"(in Debian's contrib component): install them with apt.\n"_s;
+        << u"朗读日语需要安装软件包 open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001"
+           u"（在 Debian 的 contrib 部分）。\n"_s;
     QTest::newRow("japanese engine")
         << u"--ja2ch"_s << true
-        << u"Reading Japanese aloud needs the packages open-jtalk "
-           u"open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001 "
-           u"(in Debian's contrib component): install them with apt.\n"_s;
-    QTest::newRow("mandarin") << u"--ch2ja"_s << true
-                              << u"Reading Chinese aloud needs the package espeak-ng: install it "
-                                 u"with apt.\n"_s;
+        << u"朗读日语需要安装软件包 open-jtalk open-jtalk-mecab-naist-jdic "
+           u"hts-voice-nitech-jp-atr503-m001（在 Debian 的 contrib 部分）。\n"_s;
+    QTest::newRow("mandarin") << u"--ch2ja"_s << true << u"朗读汉语需要安装软件包 espeak-ng。\n"_s;
 }
 
 void SpeechTest::missingVoiceNamesItsPackage() {
@@ -318,7 +314,7 @@ void SpeechTest::engineThatFailsEndsTheReadingWithAMessage() {
     const QString path = engines.filePath(u"reading.wav"_s);
     const ProgramRun run = RunProgram({u"--speak-to"_s, path, u"--ja2ch"_s, u"猫がいる。"_s},
                                       {{u"PATH"_s, engines.path()}});
-    QCOMPARE(run.errors, u"open_jtalk stopped without giving its audio.\n"_s);
+    QCOMPARE(run.errors, u"open_jtalk 意外退出，没有生成语音。\n"_s);
     QCOMPARE(run.status, 69);
     QVERIFY(!QFile::exists(path));
 }
@@ -402,7 +398,7 @@ void SpeechTest::failedEngineEndsTheReadingAndTheNextReads() {
     const Voice voice = *VoiceFor(TextLanguage::Japanese).voice;
     reading.Start(u"猫がいる。犬もいる。"_s, voice);
     QTRY_COMPARE(ended.size(), 1);
-    QCOMPARE(ended.front().front().toString(), u"open_jtalk stopped without giving its audio."_s);
+    QCOMPARE(ended.front().front().toString(), u"open_jtalk 意外退出，没有生成语音。"_s);
     QVERIFY(sink.waiting.isEmpty());
 
     reading.Start(u"猫がいる。"_s, voice);
@@ -432,7 +428,7 @@ void SpeechTest::hangingEngineIsStoppedAtItsBound() {
     const std::atomic_bool stop = false;
     const SynthesisResult result = Synthesize(
         {TextLanguage::Chinese, engines.filePath(u"espeak-ng"_s), {}, 500}, u"nǐ hǎo"_s, stop);
-    QCOMPARE(result.problem, u"espeak-ng gave no audio within 0.5 s and was stopped."_s);
+    QCOMPARE(result.problem, u"espeak-ng 在 0.5 秒内没有生成语音，已停止。"_s);
     QVERIFY(!ProcessRuns(engines.filePath(u"espeak-ng.pid"_s)));
 }
 

@@ -49,7 +49,7 @@ Outcome SpeakToFile(const QString &text, const Voice &voice, const QString &path
 int SpeakOnTerminal(const QString &text, TextLanguage language, const QString &waveFile,
                     const PlayAloud &play, QIODevice &errors) {
     if (SpeakableText(text).isEmpty()) {
-        WriteLine(errors, QStringLiteral("The text has nothing to read aloud."));
+        WriteLine(errors, NothingToReadMessage());
         return ExitStatus::NoTranslation;
     }
     const VoiceOrProblem voice = VoiceFor(language);

@@ -26,7 +26,11 @@ Words WordsOf(QStringView sentence, TextLanguage language) {
 }  // namespace
 
 QString NoSoundDeviceMessage() {
-    return QStringLiteral("Nothing can be heard here: no sound device was found.");
+    return QStringLiteral("找不到声音设备，无法播放朗读。");
+}
+
+QString NothingToReadMessage() {
+    return QStringLiteral("没有可以朗读的文字。");
 }
 
 QString PinyinOf(const ReadingSegments &segments) {

@@ -28,6 +28,9 @@ QString Speak(QStringView text, const Voice &voice, const TakeSentence &take,
 // Why a reading cannot be heard on a machine without a sound device.
 QString NoSoundDeviceMessage();
 
+// Why a text of nothing but spaces, marks and emoji is not read.
+QString NothingToReadMessage();
+
 // What Mandarin's voice reads for a sentence: the tone-marked pinyin of its readings, and the
 // pieces with no reading (Latin words, digits, punctuation) as written.
 QString PinyinOf(const ReadingSegments &segments);

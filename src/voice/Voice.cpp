@@ -42,15 +42,10 @@ QList<Need> NeedsOf(TextLanguage language) {
 }
 
 QString ProblemOf(TextLanguage language, const QStringList &missing, bool contrib) {
-    const QString languageName =
-        language == TextLanguage::Japanese ? QStringLiteral("Japanese") : QStringLiteral("Chinese");
-    const QString packages = missing.size() == 1
-                                 ? QStringLiteral("the package %1").arg(missing.front())
-                                 : QStringLiteral("the packages %1").arg(missing.join(u' '));
-    return QStringLiteral("Reading %1 aloud needs %2%3: install %4 with apt.")
-        .arg(languageName, packages,
-             contrib ? QStringLiteral(" (in Debian's contrib component)") : QString(),
-             missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    return QStringLiteral("朗读%1需要安装软件包 %2%3。")
+        .arg(language == TextLanguage::Japanese ? QStringLiteral("日语") : QStringLiteral("汉语"),
+             missing.join(u' '),
+             contrib ? QStringLiteral("（在 Debian 的 contrib 部分）") : QString());
 }
 
 Voice VoiceOf(TextLanguage language, const QString &program) {
@@ -94,8 +89,7 @@ SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::
     engine.setStandardErrorFile(QProcess::nullDevice());
     engine.start(voice.program, voice.arguments);
     if (!engine.waitForStarted(voice.sentenceBoundMs)) {
-        return {{},
-                QStringLiteral("%1 did not start: %2").arg(voice.program, engine.errorString())};
+        return {{}, QStringLiteral("%1 无法启动：%2").arg(voice.program, engine.errorString())};
     }
     // Open JTalk reads one line.
     QString line = words;
@@ -109,16 +103,16 @@ SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::
             engine.waitForFinished();
             return {{},
                     stop ? QString()
-                         : QStringLiteral("%1 gave no audio within %2 s and was stopped.")
+                         : QStringLiteral("%1 在 %2 秒内没有生成语音，已停止。")
                                .arg(QFileInfo(voice.program).fileName())
                                .arg(voice.sentenceBoundMs / 1000.0)};
         }
     }
     const std::optional<PcmAudio> audio = PcmOfWave(engine.readAllStandardOutput());
     if (engine.exitStatus() != QProcess::NormalExit || engine.exitCode() != 0 || !audio) {
-        return {{},
-                QStringLiteral("%1 stopped without giving its audio.")
-                    .arg(QFileInfo(voice.program).fileName())};
+        return {
+            {},
+            QStringLiteral("%1 意外退出，没有生成语音。").arg(QFileInfo(voice.program).fileName())};
     }
     return {*audio, {}};
 }
