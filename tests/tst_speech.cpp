@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "support/HeldSink.h"
 #include "voice/ReadAloud.h"
 #include "voice/SpeechText.h"
 #include "voice/Voice.h"
@@ -78,26 +79,6 @@ void WriteStandInEngine(const QString &folder, const QString &name) {
     script.write("#!/bin/sh\ncat >> \"$0.words\"\ncat \"$(dirname \"$0\")/tone.wav\"\n");
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }
-
-// A sink that keeps what it is given, playing nothing until told.
-class HeldSink : public SoundSink {
-public:
-    QString Unavailable() const override { return {}; }
-    void Play(const PcmAudio &audio) override { waiting.append(audio); }
-    int waitingSentences() const override { return int(waiting.size()); }
-    bool silent() const override { return waiting.isEmpty(); }
-    void Stop() override { waiting.clear(); }
-    // Plays every sentence waiting.
-    void PlayAll() {
-        played += waiting.size();
-        waiting.clear();
-        emit sentenceHandedOver();
-        emit drained();
-    }
-
-    QList<PcmAudio> waiting;
-    qsizetype played = 0;
-};
 
 // PATH with stand-in engines first, for this process while it lasts.
 class EnginesOnPath {

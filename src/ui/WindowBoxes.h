@@ -28,6 +28,11 @@ public:
     // `translation` in the output box, as a translation in `direction` would show it.
     void ShowTranslation(const QString &translation, TranslateDirection direction);
 
+    // The language each box's text is drawn in, and read aloud in: the input's follows its text
+    // until the first press; the output has none before a translation.
+    TextLanguage inputLanguage() const;
+    std::optional<TextLanguage> outputLanguage() const;
+
     QString inputText() const override;
     void setInputHighlighted(bool highlighted) override;
     void setStatusText(const QString &text) override;
