@@ -309,6 +309,8 @@ void SpeechTest::badRequestsHaveTheirStatuses_data() {
     QTest::newRow("empty") << QStringList{u"--speak"_s, u"--auto"_s, u" \n"_s} << 65;
     QTest::newRow("nothing to speak") << QStringList{u"--speak"_s, u"--auto"_s, u"😀！"_s} << 65;
     QTest::newRow("no sound device") << QStringList{u"--speak"_s, u"--ja2ch"_s, u"猫"_s} << 69;
+    QTest::newRow("file that cannot be written")
+        << QStringList{u"--speak-to"_s, u"/nonexistent/reading.wav"_s, u"--ja2ch"_s, u"猫"_s} << 73;
 }
 
 void SpeechTest::badRequestsHaveTheirStatuses() {
