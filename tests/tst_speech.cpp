@@ -134,6 +134,13 @@ void SpeechTest::sentencesAreCutAtTheirEnds_data() {
     QTest::newRow("lines") << u"第一行\n第二行"_s << QStringList{u"第一行\n"_s, u"第二行"_s};
     QTest::newRow("latin stop before a space")
         << u"Qt 6.4 is here. 好。"_s << QStringList{u"Qt 6.4 is here."_s, u" 好。"_s};
+    // Made whole before it is heard, a long sentence is cut at a pause once it runs long.
+    QTest::newRow("long sentence")
+        << u"東京の銀行で働いている友達に会いました、駅前の喫茶店で温かい珈琲をゆっくり飲んでから、"
+           u"一緒に公園を散歩しました、とても楽しかったです。"_s
+        << QStringList{
+               u"東京の銀行で働いている友達に会いました、駅前の喫茶店で温かい珈琲をゆっくり飲んでから、"_s,
+               u"一緒に公園を散歩しました、とても楽しかったです。"_s};
     QTest::newRow("nothing to speak between")
         << u"好。😀。\n\n坏。"_s << QStringList{u"好。"_s, u"坏。"_s};
 }

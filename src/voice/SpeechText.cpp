@@ -4,9 +4,11 @@ namespace quorvane {
 
 namespace {
 
-// A sentence this long is cut at its last pause or space, or else here, so that the first audio
-// of a text without stops comes as soon as that of any other.
-constexpr qsizetype LongestSentence = 160;
+// A sentence is made whole before it is heard, and Open JTalk takes about a second for a hundred
+// characters: a sentence that runs past a phrase's length is cut at its next pause, and one this
+// long at its last pause or space, or else here, so that the first audio of any text comes soon.
+constexpr qsizetype PhraseLength = 40;
+constexpr qsizetype LongestSentence = 100;
 
 bool ClosesSentence(QChar c) {
     return c == u'。' || c == u'！' || c == u'？' || c == u'!' || c == u'?' || c == u'\n' ||
@@ -14,7 +16,7 @@ bool ClosesSentence(QChar c) {
 }
 
 bool IsPause(char32_t c) {
-    return QStringView(u"、，,。．.！!？?；;：:").contains(QChar(c)) && c <= 0xFFFF;
+    return c <= 0xFFFF && QStringView(u"、，,。．.！!？?；;：:").contains(QChar(c));
 }
 
 bool IsVariationSelector(char32_t c) {
@@ -51,6 +53,9 @@ qsizetype Sentences::EndOfSentence(qsizetype start) const {
         const QChar c = mText[i];
         const bool stopBeforeSpace = c == u'.' && (i + 1 == mText.size() || mText[i + 1].isSpace());
         if (ClosesSentence(c) || stopBeforeSpace) {
+            return i + 1;
+        }
+        if (IsPause(c.unicode()) && i - start >= PhraseLength) {
             return i + 1;
         }
         if (IsPause(c.unicode()) || c.isSpace()) {
