@@ -1,7 +1,7 @@
 // Reading aloud: the time from asking for a reading to its first audio, for a 20-character
 // sentence and a 5,000-character text, in each language (goal: under 300 ms for both; a long
-// text is read a sentence at a time). The first reading of a language also loads its readings'
-// dictionary, reported apart.
+// text is read a sentence at a time). What a first reading would load, Mandarin's readings
+// dictionary, the window loads when the pointer comes to a speaker: reported apart.
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -63,13 +63,15 @@ int main(int argc, char **argv) {
                           {"Mandarin", quorvane::TextLanguage::Chinese,
                            u"我在银行工作了很多年，现在孩子都长大了。"_s}};
     for (const Case &c : cases) {
+        const Clock::time_point start = Clock::now();
+        quorvane::PrepareToRead(c.language);
+        std::printf("%s, preparing: %.1f ms\n", c.name,
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         QString problem;
-        const double cold = FirstAudioMs(c.sentence, c.language, problem);
-        if (!problem.isEmpty()) {
+        if (FirstAudioMs(c.sentence, c.language, problem) < 0) {
             std::printf("%s: %s\n", c.name, qPrintable(problem));
             continue;
         }
-        std::printf("%s, first reading (dictionary loaded): %.1f ms\n", c.name, cold);
         for (const QString &text : {c.sentence, LongText(c.sentence)}) {
             std::vector<double> ms;
             for (int run = 0; run < kRuns; ++run) {

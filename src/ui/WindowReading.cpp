@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QThreadPool>
 
 #include "ui/ImageControl.h"
 #include "ui/SpeakerLooks.h"
@@ -51,6 +52,7 @@ ImageControl *WindowReading::CreateSpeaker(QTextEdit &box, const QString &name,
     speaker->setAccessibleDescription(description);
     speaker->setCursor(Qt::PointingHandCursor);
     connect(speaker, &ImageControl::clicked, this, [this, &box] { Toggle(box); });
+    connect(speaker, &ImageControl::mouseMoved, this, [this, &box] { PrepareFor(box); });
     return speaker;
 }
 
@@ -58,9 +60,13 @@ void WindowReading::Toggle(QTextEdit &box) {
     const bool wasRead = mReadBox == &box;
     mReading.Stop();
     if (!wasRead) {
-        Read(*std::find_if(std::begin(mBoxes), std::end(mBoxes),
-                           [&box](const Box &candidate) { return candidate.edit == &box; }));
+        Read(BoxOf(box));
     }
+}
+
+const WindowReading::Box &WindowReading::BoxOf(const QTextEdit &edit) const {
+    return *std::find_if(std::begin(mBoxes), std::end(mBoxes),
+                         [&edit](const Box &box) { return box.edit == &edit; });
 }
 
 void WindowReading::Read(const Box &box) {
@@ -78,6 +84,15 @@ void WindowReading::Read(const Box &box) {
     mReadBox = box.edit;
     ShowLooks();
     mReading.Start(text, *voice.voice);
+}
+
+// The pointer on its way to a speaker: what its box's reading would first load is loaded now.
+void WindowReading::PrepareFor(const QTextEdit &box) {
+    const std::optional<TextLanguage> language = BoxOf(box).language();
+    if (language && !mPrepared.contains(*language)) {
+        mPrepared.insert(*language);
+        QThreadPool::globalInstance()->start([language = *language] { PrepareToRead(language); });
+    }
 }
 
 // The input box unless the output has the focus.

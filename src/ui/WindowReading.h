@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,8 @@ private:
     };
     ImageControl *CreateSpeaker(QTextEdit &box, const QString &name, const QString &accessibleName,
                                 const QString &description);
+    const Box &BoxOf(const QTextEdit &edit) const;
+    void PrepareFor(const QTextEdit &box);
     void Read(const Box &box);
     void ReadFocusedBox();
     void Ended(const QString &problem);
@@ -50,6 +53,7 @@ private:
     ReadAloud mReading;
     Box mBoxes[2];
     QTextEdit *mReadBox = nullptr;
+    QSet<TextLanguage> mPrepared;
 };
 
 }  // namespace quorvane

@@ -25,6 +25,12 @@ Words WordsOf(QStringView sentence, TextLanguage language) {
 
 }  // namespace
 
+void PrepareToRead(TextLanguage language) {
+    if (language == TextLanguage::Chinese) {
+        Annotate(QStringLiteral("中"), ReadingLanguage::Chinese);
+    }
+}
+
 QString NoSoundDeviceMessage() {
     return QStringLiteral("找不到声音设备，无法播放朗读。");
 }
