@@ -122,6 +122,7 @@ private slots:
     void readingMakesOneSentenceAheadOfWhatPlays();
     void stoppedReadingEndsAndTheNextReads();
     void failedEngineEndsTheReadingAndTheNextReads();
+    void deviceThatFailsEndsTheReading();
     void hangingEngineIsStoppedAtItsBound();
     void stoppedReadingEndsItsEngine();
 };
@@ -396,6 +397,25 @@ void SpeechTest::failedEngineEndsTheReadingAndTheNextReads() {
     sink.PlayAll();
     QTRY_COMPARE(ended.size(), 2);
     QCOMPARE(ended.back().front().toString(), QString());
+}
+
+void SpeechTest::deviceThatFailsEndsTheReading() {
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
+    const EnginesOnPath onPath(engines.path());
+    HeldSink sink;
+    ReadAloud reading(sink);
+    QSignalSpy ended(&reading, &ReadAloud::ended);
+    reading.Start(u"猫がいる。"_s.repeated(1'000), *VoiceFor(TextLanguage::Japanese).voice);
+    QTRY_COMPARE(sink.waitingSentences(), 2);
+    emit sink.failed(u"gone"_s);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.front().front().toString(), u"gone"_s);
+    QVERIFY(!reading.reading());
+    sink.PlayAll();
+    QTest::qWait(300);
+    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 2);
+    QCOMPARE(ended.size(), 1);
 }
 
 // A stand-in engine that writes its process id to `name`.pid and hangs.

@@ -23,6 +23,7 @@ struct ReadAloud::Run {
 ReadAloud::ReadAloud(SoundSink &sink, QObject *parent) : QObject(parent), mSink(sink) {
     connect(&mSink, &SoundSink::sentenceHandedOver, this, &ReadAloud::AllowNextWhenRoom);
     connect(&mSink, &SoundSink::drained, this, &ReadAloud::EndIfHeard);
+    connect(&mSink, &SoundSink::failed, this, &ReadAloud::Fail);
 }
 
 ReadAloud::~ReadAloud() {
@@ -108,6 +109,13 @@ void ReadAloud::EndOfMaking(const std::shared_ptr<Run> &run, const QString &prob
 void ReadAloud::EndIfHeard() {
     if (mRun && mRun->made && mSink.silent()) {
         Finish(mRun->problem);
+    }
+}
+
+void ReadAloud::Fail(const QString &problem) {
+    if (mRun) {
+        mRun->stop = true;
+        Finish(problem);
     }
 }
 

@@ -34,6 +34,7 @@ private:
     void AllowNextWhenRoom();
     void EndOfMaking(const std::shared_ptr<Run> &run, const QString &problem);
     void EndIfHeard();
+    void Fail(const QString &problem);
     void Finish(const QString &problem);
 
     SoundSink &mSink;

@@ -27,6 +27,8 @@ signals:
     void sentenceHandedOver();
     // All that was queued has been heard: the sink fell silent.
     void drained();
+    // The device stopped playing; what was queued is dropped.
+    void failed(const QString &problem);
 };
 
 }  // namespace quorvane

@@ -35,6 +35,10 @@ QString NoSoundDeviceMessage() {
     return QStringLiteral("找不到声音设备，无法播放朗读。");
 }
 
+QString DeviceFailedMessage() {
+    return QStringLiteral("声音设备停止了播放，朗读已结束。");
+}
+
 QString NothingToReadMessage() {
     return QStringLiteral("没有可以朗读的文字。");
 }

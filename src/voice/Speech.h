@@ -25,6 +25,9 @@ using TakeSentence = std::function<bool(SpokenSentence &&)>;
 QString Speak(QStringView text, const Voice &voice, const TakeSentence &take,
               const std::atomic_bool &stop);
 
+// Why a reading stopped when the sound device would play no more.
+QString DeviceFailedMessage();
+
 // Loads what a first reading of `language` would otherwise wait for, Mandarin's readings
 // dictionary (over half a second), so that the reading starts at once. Blocks while it loads:
 // the window calls it off its own thread when the pointer comes to a speaker.

@@ -34,22 +34,31 @@ void SpeakerSink::OpenFor(const PcmAudio &audio) {
         return;
     }
     mSink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
-    connect(mSink.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        if (state == QAudio::IdleState && mWaiting.isEmpty()) {
-            emit drained();
-        }
-    });
+    connect(mSink.get(), &QAudioSink::stateChanged, this, &SpeakerSink::FailIfBroken);
     mDevice = mSink->start();
+}
+
+// An underrun is only the wait for the next sentence; the other errors end the reading.
+void SpeakerSink::FailIfBroken() {
+    const QAudio::Error error = mSink ? mSink->error() : QAudio::NoError;
+    if (mDevice && (error == QAudio::NoError || error == QAudio::UnderrunError)) {
+        return;
+    }
+    Stop();
+    emit failed(DeviceFailedMessage());
 }
 
 void SpeakerSink::Play(const PcmAudio &audio) {
     OpenFor(audio);
     mWaiting.append(audio.samples);
-    Feed();
     mFeed.start();
+    Feed();
 }
 
+// What the device has room for; once all is handed over and its buffer has run dry, the sink is
+// silent.
 void SpeakerSink::Feed() {
+    FailIfBroken();
     while (!mWaiting.isEmpty() && mDevice && mSink->bytesFree() > 0) {
         const QByteArray &sentence = mWaiting.front();
         const qint64 written =
@@ -65,13 +74,14 @@ void SpeakerSink::Feed() {
             emit sentenceHandedOver();
         }
     }
-    if (mWaiting.isEmpty()) {
+    if (mFeed.isActive() && silent()) {
         mFeed.stop();
+        emit drained();
     }
 }
 
 bool SpeakerSink::silent() const {
-    return mWaiting.isEmpty() && (!mSink || mSink->state() != QAudio::ActiveState);
+    return mWaiting.isEmpty() && (!mSink || mSink->bytesFree() >= mSink->bufferSize());
 }
 
 void SpeakerSink::Stop() {

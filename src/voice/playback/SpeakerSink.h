@@ -25,6 +25,7 @@ public:
 private:
     void OpenFor(const PcmAudio &audio);
     void Feed();
+    void FailIfBroken();
 
     std::unique_ptr<QAudioSink> mSink;
     QIODevice *mDevice = nullptr;
