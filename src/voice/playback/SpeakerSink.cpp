@@ -34,14 +34,14 @@ void SpeakerSink::OpenFor(const PcmAudio &audio) {
         return;
     }
     mSink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
-    connect(mSink.get(), &QAudioSink::stateChanged, this, &SpeakerSink::FailIfBroken);
     mDevice = mSink->start();
+    connect(mSink.get(), &QAudioSink::stateChanged, this, &SpeakerSink::FailIfBroken);
 }
 
 // An underrun is only the wait for the next sentence; the other errors end the reading.
 void SpeakerSink::FailIfBroken() {
     const QAudio::Error error = mSink ? mSink->error() : QAudio::NoError;
-    if (mDevice && (error == QAudio::NoError || error == QAudio::UnderrunError)) {
+    if (!mSink || (mDevice && (error == QAudio::NoError || error == QAudio::UnderrunError))) {
         return;
     }
     Stop();
