@@ -17,7 +17,6 @@ struct ReadAloud::Run {
     std::atomic_bool stop = false;
     QSemaphore mayMakeNext;
     bool made = false;  // the thread ended
-    QString problem;
 };
 
 ReadAloud::ReadAloud(SoundSink &sink, QObject *parent) : QObject(parent), mSink(sink) {
@@ -97,7 +96,6 @@ void ReadAloud::EndOfMaking(const std::shared_ptr<Run> &run, const QString &prob
         return;
     }
     run->made = true;
-    run->problem = problem;
     if (!problem.isEmpty()) {
         mSink.Stop();
         Finish(problem);
@@ -108,7 +106,7 @@ void ReadAloud::EndOfMaking(const std::shared_ptr<Run> &run, const QString &prob
 
 void ReadAloud::EndIfHeard() {
     if (mRun && mRun->made && mSink.silent()) {
-        Finish(mRun->problem);
+        Finish({});
     }
 }
 
