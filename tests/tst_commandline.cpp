@@ -167,6 +167,11 @@ private slots:
     void comparisonPrintsEachAnswerAsItComes();
     void comparisonSaysWhyAServiceGaveNone_data();
     void comparisonSaysWhyAServiceGaveNone();
+    void printsReadings_data();
+    void printsReadings();
+    void printsReadingsAsJsonALine_data();
+    void printsReadingsAsJsonALine();
+    void readingsNeedNoDisplayAndNoService();
     void asksForTheWindow_data();
     void asksForTheWindow();
     void qtOptionsGoToTheWindow();
@@ -228,7 +233,13 @@ void TestCommandLine::translatesFromTheTerminal_data() {
         << EmptyInputMessage() << none << none;
     QTest::newRow("--json without --compare")
         << QStringList{u"--json"_s, u"--ja2ch"_s, u"x"_s} << none << page << 64 << QByteArray()
-        << u"--json goes with --compare."_s << none << none;
+        << u"--json goes with --compare or --readings."_s << none << none;
+    QTest::newRow("--readings with --compare")
+        << QStringList{u"--readings"_s, u"--compare"_s, u"--ja2ch"_s, u"x"_s} << none << page << 64
+        << QByteArray() << u"Compare or show readings, not both."_s << none << none;
+    QTest::newRow("--readings without a direction")
+        << QStringList{u"--readings"_s, u"x"_s} << none << page << 64 << QByteArray()
+        << u"Choose a direction: --ja2ch, --ch2ja or --auto."_s << none << none;
     QTest::newRow("unknown option") << QStringList{u"--bogus"_s, u"x"_s} << none << page << 64
                                     << QByteArray() << u"Unknown option 'bogus'."_s << none << none;
     QTest::newRow("two directions")
@@ -291,7 +302,7 @@ void TestCommandLine::answersHelpAndVersion() {
     if (begins.startsWith("Usage")) {
         for (const QByteArray name :
              {"--ja2ch", "--ch2ja", "--auto", "--version", "--service", "--store-key",
-              "--forget-key", "--compare", "--json", "QUORVANE_SERVICE"}) {
+              "--forget-key", "--compare", "--json", "--readings", "QUORVANE_SERVICE"}) {
             QVERIFY(run.output.contains(name));
         }
         const QString help = QString::fromUtf8(run.output);
@@ -776,6 +787,80 @@ void TestCommandLine::windowWithoutADisplaySaysWhatWorks() {
     QCOMPARE(errors.count(u'\n'), 1);
     QVERIFY2(errors.contains(u"needs a desktop session"_s), qPrintable(errors));
     QVERIFY2(errors.contains(u"quorvane --ja2ch"_s), qPrintable(errors));
+}
+
+void TestCommandLine::printsReadings_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("Japanese") << QStringList{u"--ja2ch"_s, u"今日は晴れです。"_s} << QByteArray()
+                              << u"今日[きょう]は 晴[は]れです。\n"_s;
+    QTest::newRow("Chinese") << QStringList{u"--ch2ja"_s, u"我在银行工作。"_s} << QByteArray()
+                             << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。\n"_s;
+    QTest::newRow("--auto, kana: Japanese") << QStringList{u"--auto"_s, u"東京へ行く"_s}
+                                            << QByteArray() << u"東京[とうきょう]へ 行[い]く\n"_s;
+    QTest::newRow("--auto, no kana: Chinese")
+        << QStringList{u"--auto"_s, u"东京很大"_s} << QByteArray()
+        << u"东京[dōng jīng] 很[hěn] 大[dà]\n"_s;
+    QTest::newRow("words joined by spaces") << QStringList{u"--ja2ch"_s, u"今日は"_s, u"晴れ"_s}
+                                            << QByteArray() << u"今日[きょう]は 晴[は]れ\n"_s;
+    QTest::newRow("standard input, each line starting without a space")
+        << QStringList{u"--ja2ch"_s} << u"今日は\r\n\r\n晴れです\n"_s.toUtf8()
+        << u"今日[きょう]は\r\n\r\n晴[は]れです\n"_s;
+}
+
+void TestCommandLine::printsReadings() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, output);
+    const Run run = RunInProcess(QStringList{u"--readings"_s} + arguments, input);
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.output), output);
+    QCOMPARE(run.status, 0);
+}
+
+void TestCommandLine::printsReadingsAsJsonALine_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("one line") << u"今日は晴れ"_s.toUtf8() << QStringList{u"今日は晴れ"_s};
+    QTest::newRow("CR LF and an empty line")
+        << u"三本の木\r\n\r\n一人で"_s.toUtf8() << QStringList{u"三本の木"_s, {}, u"一人で"_s};
+}
+
+void TestCommandLine::printsReadingsAsJsonALine() {
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, lines);
+    const Run run = RunInProcess({u"--readings"_s, u"--json"_s, u"--ja2ch"_s}, input);
+    QCOMPARE(run.status, 0);
+    const QList<QByteArray> written = run.output.split('\n');
+    QCOMPARE(written.size(), lines.size() + 1);
+    QCOMPARE(written.last(), QByteArray());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument line = QJsonDocument::fromJson(written[i], &error);
+        QVERIFY2(line.isArray(), qPrintable(error.errorString()));
+        QString joined;
+        for (const QJsonValue element : line.array()) {
+            const QJsonObject segment = element.toObject();
+            QVERIFY(segment.keys() == QStringList{u"text"_s} ||
+                    segment.keys() == (QStringList{u"reading"_s, u"text"_s}));
+            joined += segment[u"text"_s].toString();
+        }
+        QCOMPARE(joined, lines[i]);
+    }
+    const QJsonArray first = QJsonDocument::fromJson(written.first()).array();
+    QCOMPARE(first.first().toObject(),
+             (QJsonObject{{u"text"_s, lines.first().first(2)},
+                          {u"reading"_s, lines.size() == 1 ? u"きょう"_s : u"さんぼん"_s}}));
+}
+
+// The program itself, with no display and a service that cannot be reached: readings ask none.
+void TestCommandLine::readingsNeedNoDisplayAndNoService() {
+    const Run run = RunProgram({u"--readings"_s, u"--ch2ja"_s}, u"重要\n重新"_s.toUtf8(),
+                               u"google=http://127.0.0.1:1"_s);
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.output), u"重要[zhòng yào]\n重新[chóng xīn]\n"_s);
+    QCOMPARE(run.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

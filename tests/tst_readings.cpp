@@ -1,8 +1,13 @@
 #include "readings/Annotator.h"
+#include "readings/ChineseDictionary.h"
+#include "readings/ChineseReadings.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/JapaneseReadings.h"
 #include "readings/Pinyin.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -50,6 +55,9 @@ private slots:
     void chineseWordsAreReadInPinyin();
     void tonesAreMarked_data();
     void tonesAreMarked();
+    void flashCardFormSetsReadingsApart_data();
+    void flashCardFormSetsReadingsApart();
+    void unpackedReadingsAreKeptAndReadBack();
     void segmentsJoinToTheInput_data();
     void segmentsJoinToTheInput();
     void onlyKanjiSegmentsHaveJapaneseReadings();
@@ -75,6 +83,16 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
         << u"三本[さんぼん]の 鉛筆[えんぴつ]と 二人[ふたり]の 友達[ともだち]。"_s;
     QTest::newRow("days of the month")
         << u"八日と二十日と十日。"_s << u"八日[ようか]と 二十日[はつか]と 十日[とおか]。"_s;
+    QTest::newRow("生 in words")
+        << u"学生が生まれた町で生活する。"_s
+        << u"学生[がくせい]が 生[う]まれた 町[まち]で 生活[せいかつ]する。"_s;
+    QTest::newRow("上, 大 and 重 in words")
+        << u"上手な人が上に上がる。大学の大きい建物。重要な荷物が重い。"_s
+        << u"上手[じょうず]な 人[ひと]が 上[うえ]に 上[あ]がる。 大学[だいがく]の 大[おお]きい "
+           u"建物[たてもの]。 重要[じゅうよう]な 荷物[にもつ]が 重[おも]い。"_s;
+    QTest::newRow("counters of the h row")
+        << u"三匹の猫と六本の鉛筆と八杯のお茶"_s
+        << u"三匹[さんびき]の 猫[ねこ]と 六本[ろっぽん]の 鉛筆[えんぴつ]と 八杯[はっぱい]のお 茶[ちゃ]"_s;
     QTest::newRow("Latin letters, full-width digits and quotes")
         << u"「こんにちは」とJohnが言った。Ｔシャツを３枚"_s
         << u"「こんにちは」とJohnが 言[い]った。Ｔシャツを ３枚[さんまい]"_s;
@@ -198,6 +216,11 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
     QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yī] 数[shǔ]。 数学[shù xué]"_s;
     QTest::newRow("种") << u"三种颜色。他种花。"_s
                         << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
+    QTest::newRow("只") << u"一只猫只有一条腿"_s
+                        << u"一[yī] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yī] 条[tiáo] 腿[tuǐ]"_s;
+    QTest::newRow("words matched from the right where that gives fewer")
+        << u"你会说中文吗？研究生命"_s
+        << u"你[nǐ] 会[huì] 说[shuō] 中文[zhōng wén] 吗[ma]？ 研究[yán jiū] 生命[shēng mìng]"_s;
     QTest::newRow("Latin letters, digits and emoji unread")
         << u"iPhone的价格是100元😀"_s << u"iPhone 的[de] 价格[jià gé] 是[shì]100 元[yuán]😀"_s;
 }
@@ -225,6 +248,59 @@ void ReadingsTest::tonesAreMarked() {
     QCOMPARE(TonedPinyin(numbered), marked);
 }
 
+void ReadingsTest::flashCardFormSetsReadingsApart_data() {
+    QTest::addColumn<ReadingSegments>("segments");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("the issue's Japanese example") << ReadingSegments{{u"今日"_s, u"きょう"_s},
+                                                                     {u"は"_s, {}},
+                                                                     {u"晴"_s, u"は"_s},
+                                                                     {u"れです。"_s, {}}}
+                                                  << u"今日[きょう]は 晴[は]れです。"_s;
+    QTest::newRow("the issue's Chinese example")
+        << ReadingSegments{{u"我"_s, u"wǒ"_s},
+                           {u"在"_s, u"zài"_s},
+                           {u"银行"_s, u"yín háng"_s},
+                           {u"工作"_s, u"gōng zuò"_s},
+                           {u"。"_s, {}}}
+        << u"我[wǒ] 在[zài] 银行[yín háng] 工作[gōng zuò]。"_s;
+    QTest::newRow("a line starting with a reading")
+        << ReadingSegments{{u"は\r\n"_s, {}}, {u"晴"_s, u"は"_s}} << u"は\r\n晴[は]"_s;
+    QTest::newRow("a space of the text's own")
+        << ReadingSegments{{u"今日"_s, u"きょう"_s}, {u"は "_s, {}}, {u"晴"_s, u"は"_s}}
+        << u"今日[きょう]は 晴[は]"_s;
+}
+
+void ReadingsTest::flashCardFormSetsReadingsApart() {
+    QFETCH(ReadingSegments, segments);
+    QFETCH(QString, form);
+    QCOMPARE(FlashCardForm(segments), form);
+}
+
+void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
+    const QTemporaryDir cache;
+    const QByteArray userCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QStringList places = CedictWordListPlaces();
+    const auto words = std::find_if(places.begin(), places.end(),
+                                    [](const QString &place) { return QFileInfo::exists(place); });
+    QVERIFY(words != places.end());
+    const QString unihan = u"/usr/share/unicode/Unihan_Readings.txt.bz2"_s;
+    const std::optional<ChineseDictionary> unpacked = ChineseDictionary::Load(*words, unihan);
+    const QStringList kept = QDir(cache.path() + u"/quorvane"_s).entryList(QDir::Files);
+    const std::optional<ChineseDictionary> readBack = ChineseDictionary::Load(*words, unihan);
+    qputenv("XDG_CACHE_HOME", userCache);
+    QVERIFY(unpacked && readBack);
+    QCOMPARE(kept.size(), 1);
+    // Usual readings as the Unihan database gives them.
+    for (const auto &[character, reading] : {std::pair{U'行', u"xíng"_s},
+                                             {U'的', u"de"_s},
+                                             {U'\U00020000', u"hē"_s},
+                                             {U'好', u"hǎo"_s}}) {
+        QCOMPARE(unpacked->CharacterReading(character), reading);
+        QCOMPARE(readBack->CharacterReading(character), reading);
+    }
+}
+
 void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -236,6 +312,7 @@ void ReadingsTest::segmentsJoinToTheInput_data() {
     QTest::newRow("spaces between words") << u"  今日は  晴れ \t です  "_s;
     QTest::newRow("unpaired surrogates") << u"漢"_s + QChar(0xD800) + u"字"_s + QChar(0xDC00);
     QTest::newRow("a NUL") << u"漢字"_s + QChar(0) + u"かな"_s;
+    QTest::newRow("byte order marks") << u"\uFEFF漢字\uFEFFかな\uFEFF"_s;
     QTest::newRow("100,000 characters") << u"東京で三本の木を見た。"_s.repeated(10'000);
 }
 

@@ -130,7 +130,8 @@ void TestScreenArea::readerTranslatesTheTextOfTheChosenArea() {
         return ScreenPictures{{{QRect(QPoint(0, 0), text.size()), text}}, {}};
     });
     QSignalSpy read(&reader, &ScreenAreaReader::textRead);
-    connect(&reader, &ScreenAreaReader::textRead, &window, &frmMain::TranslateGivenText);
+    connect(&reader, &ScreenAreaReader::textRead, &window,
+            [&window](const QString &read) { window.requests().TranslateGivenText(read); });
     reader.Start();
     ScreenAreaOverlay *overlay = ShownOverlay();
     QVERIFY(overlay);

@@ -100,6 +100,8 @@ private:
     std::unique_ptr<QTemporaryDir> mConfigHome;
     std::unique_ptr<frmMain> mWindow;
     ServicesDialog *mDialog = nullptr;
+    // Where the window reads keys given in the environment.
+    QProcessEnvironment mKeyEnvironment;
 };
 
 void TestServicesDialog::init() {
@@ -110,11 +112,11 @@ void TestServicesDialog::init() {
 void TestServicesDialog::cleanup() {
     mWindow.reset();
     mDialog = nullptr;
-    qunsetenv("QUORVANE_KEY_DEEPL");
+    mKeyEnvironment.clear();
 }
 
 ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain, ChainOrigin origin) {
-    mWindow = std::make_unique<frmMain>(chain);
+    mWindow = std::make_unique<frmMain>(chain, CommandSettings{.keyEnvironment = mKeyEnvironment});
     mWindow->services().UseForSession(chain, origin);
     mWindow->show();
     return Reopen();
@@ -301,7 +303,7 @@ void TestServicesDialog::testTranslatesTheSampleThroughThatServiceAlone() {
     QFETCH(QString, outcome);
     LoopbackServer deepl(
         stand_in::Keyed(u"deepl"_s, [](const QString &text) { return u"译:"_s + text; }));
-    qputenv("QUORVANE_KEY_DEEPL", key.toUtf8());
+    mKeyEnvironment.insert(KeyVariable(*ServiceNamed(u"deepl"_s)), key);
     QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s),
                               stand_in::Choice(u"deepl"_s, deepl.root())}));
     Select(u"deepl"_s);
@@ -320,7 +322,7 @@ void TestServicesDialog::testTranslatesTheSampleThroughThatServiceAlone() {
 // 直 and 骨 differ between the Japanese and the Chinese forms.
 void TestServicesDialog::testOutcomeDrawsTheTranslationInChineseForms() {
     LoopbackServer deepl(stand_in::Keyed(u"deepl"_s, [](const QString &) { return u"直骨"_s; }));
-    qputenv("QUORVANE_KEY_DEEPL", stand_in::KeyOf(u"deepl"_s).toUtf8());
+    mKeyEnvironment.insert(KeyVariable(*ServiceNamed(u"deepl"_s)), stand_in::KeyOf(u"deepl"_s));
     QVERIFY(Open(ServiceChain{stand_in::Choice(u"deepl"_s, deepl.root())}));
     QTest::mouseClick(Part<QPushButton>(u"test"_s), Qt::LeftButton);
     auto *said = Part<QLabel>(u"testOutcome"_s);

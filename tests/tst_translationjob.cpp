@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <thread>
@@ -20,6 +21,7 @@ private slots:
     void translationArrivesThenTheJobFinishes();
     void cancelEndsAStalledExchangeAtOnce_data();
     void cancelEndsAStalledExchangeAtOnce();
+    void processEndsWithAJobInAnExchange();
     void jobsRunSideBySide();
     void runtimeErrorIsHandedToTheCaller();
     void comparisonAsksEveryServiceAtOnce();
@@ -75,6 +77,23 @@ void TestTranslationJob::cancelEndsAStalledExchangeAtOnce() {
     if (job) {
         QVERIFY(!job->isRunning());
     }
+}
+
+// The end of the process ends the job's exchange and its thread, which hands its connections back
+// on the way out.
+void TestTranslationJob::processEndsWithAJobInAnExchange() {
+    const stand_in::HeldService held;
+    QProcess process;
+    process.start(QStringLiteral(QUORVANE_EXIT_DURING_JOB), {held.server().root()});
+    const bool ended = process.waitForFinished(10'000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "the process did not end");
+    QCOMPARE(held.server().requestLines().size(), 1);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 // Two jobs at once: each finishes with its own service's answer, neither waiting for the other.

@@ -446,7 +446,7 @@ void TestWindowTranslation::selectionWithoutAPrimarySelectionIsTheClipboard() {
     QGuiApplication::clipboard()->setText(u"ねこ"_s);
     box(u"txtTop"_s)->setPlainText(u"earlier"_s);
     mWindow->showMinimized();
-    mWindow->TranslateSelection();
+    mWindow->requests().Fulfil(WindowRequest::TranslateSelection);
     QVERIFY(!mWindow->isMinimized());
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"ねこ"_s);
     QCOMPARE(mServer->requestLines(),
@@ -459,7 +459,7 @@ void TestWindowTranslation::selectionWithoutAPrimarySelectionIsTheClipboard() {
     const QString answered = service->text();
     QVERIFY(!answered.isEmpty());
     QGuiApplication::clipboard()->clear();
-    mWindow->TranslateSelection();
+    mWindow->requests().Fulfil(WindowRequest::TranslateSelection);
     QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"没有选中的文字"_s);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"ねこ"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
@@ -472,10 +472,10 @@ void TestWindowTranslation::givenTextDuringATranslationTakesItsPlace() {
     bool handed = false;
     connect(box(u"rtbMsg"_s), &QTextEdit::textChanged, this, [this, &handed] {
         if (box(u"rtbMsg"_s)->toPlainText() == u"翻译中 ..."_s && !std::exchange(handed, true)) {
-            mWindow->TranslateGivenText(u"second"_s);
+            mWindow->requests().TranslateGivenText(u"second"_s);
         }
     });
-    mWindow->TranslateGivenText(u"first"_s);
+    mWindow->requests().TranslateGivenText(u"first"_s);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"second"_s);
     QCOMPARE(mServer->requestLines().size(), 1);
     QVERIFY(mServer->requestLines().constFirst().contains("before=%73%65%63%6F%6E%64&wb_lp=CHJA"));

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -38,11 +39,13 @@ protected:
     ~TranslateCommandView() = default;
 };
 
-// What a command takes besides its view and service: the bounds of its exchanges, and the tick
-// source of the counter it creates at its first use (empty: the system's).
+// What a command takes besides its view and service: the bounds of its exchanges, the tick
+// source of the counter it creates at its first use (empty: the system's), and the environment
+// that keys of a chain taken later are read from before the Secret Service.
 struct CommandSettings {
     FetchLimits limits{};
     std::function<qint32()> tickSource{};
+    QProcessEnvironment keyEnvironment = QProcessEnvironment::systemEnvironment();
 };
 
 // The command behind both translate buttons: check the input, translate it through the services,
@@ -67,6 +70,7 @@ public:
     void SetChain(ServiceChain chain) { mChain = std::move(chain); }
     const ServiceChain &chain() const { return mChain; }
     const FetchLimits &limits() const { return mSettings.limits; }
+    const QProcessEnvironment &keyEnvironment() const { return mSettings.keyEnvironment; }
     // The window has gone: an exchange in progress is abandoned at once, a run in progress stops
     // without touching the view again when it resumes, and no later run starts.
     void Abandon();

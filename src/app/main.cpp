@@ -10,8 +10,8 @@
 
 #include "app/FontConfigurationAhead.h"
 #include "cli/CommandLine.h"
+#include "platform/WindowOnBus.h"
 #include "ui/QuorvaneApplication.h"
-#include "ui/WindowOnBus.h"
 #include "ui/WindowServices.h"
 #include "ui/frmMain.h"
 #include "voice/playback/SpeakerSink.h"
@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
     }
     quorvane::frmMain window(*keyed.chain.chain);
     window.services().UseForSession(*keyed.chain.chain, run->origin);
-    WindowOnBus onBus(window);
+    WindowOnBus onBus(window.requests());
     if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
         WindowOnBus::AskRunningWindow(run->request, run->serviceOption)) {
         return 0;
@@ -140,19 +140,7 @@ int main(int argc, char **argv) {
     }
     if (run->request != quorvane::WindowRequest::Show) {
         QMetaObject::invokeMethod(
-            &window,
-            [&window, request = run->request] {
-                switch (request) {
-                    case quorvane::WindowRequest::TranslateSelection:
-                        window.TranslateSelection();
-                        break;
-                    case quorvane::WindowRequest::TranslateScreenArea:
-                        window.TranslateScreenArea();
-                        break;
-                    default:
-                        window.ChooseServices();
-                }
-            },
+            &window, [&window, request = run->request] { window.requests().Fulfil(request); },
             Qt::QueuedConnection);
     }
     return app.exec();

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <algorithm>
 
+#include "cli/TerminalReadings.h"
 #include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
 #include "keys/SecretKeys.h"
@@ -79,11 +80,36 @@ struct CompareOptions {
         QStringLiteral("Ask every service of the chain at once and print each answer as it "
                        "comes: a line \"== NAME (S.SS s)\" and the translation, or \"== NAME: \" "
                        "and why the service gave none. The status is 0 when one translated.")};
-    QCommandLineOption json{QStringLiteral("json"),
-                            QStringLiteral("With --compare: each answer as a JSON object on a line "
-                                           "of its own, with \"service\", \"seconds\" and "
-                                           "\"translation\", or \"outcome\" and \"reason\".")};
+    QCommandLineOption json{
+        QStringLiteral("json"),
+        QStringLiteral("With --compare: each answer as a JSON object on a line of its own, with "
+                       "\"service\", \"seconds\" and \"translation\", or \"outcome\" and "
+                       "\"reason\". With --readings: a JSON array for each line of the text, "
+                       "each element {\"text\": ...} or {\"text\": ..., \"reading\": ...}.")};
 };
+
+QCommandLineOption ReadingsOption() {
+    return {QStringLiteral("readings"),
+            QStringLiteral("Print the text's readings instead of translating it, without the "
+                           "network: hiragana over Japanese kanji (--ja2ch), pinyin over Chinese "
+                           "(--ch2ja), or by the text (--auto: any kana means Japanese). Each "
+                           "reading follows its word in square brackets, as flash-card programs "
+                           "read: 今日[きょう]は 晴[は]れです。")};
+}
+
+// The language whose readings a text has: the one it is translated from.
+ReadingLanguage ReadingLanguageOf(TranslateDirection direction) {
+    return SourceLanguage(direction) == TextLanguage::Japanese ? ReadingLanguage::Japanese
+                                                               : ReadingLanguage::Chinese;
+}
+
+// The direction given, or the text's for --auto.
+TranslateDirection DirectionOf(const QCommandLineParser &parser, const Directions &directions,
+                               const QString &text) {
+    return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
+           : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
+                                            : DirectionOfText(text);
+}
 
 // The services that the option, else the environment, else the saved file, else the build
 // chooses.
@@ -121,18 +147,10 @@ QString ReadText(QIODevice &input) {
     return QString::fromUtf8(bytes);
 }
 
-// The text: the words given, else standard input.
+// The text: the words given, joined by spaces, else standard input.
 QString TextOf(const QCommandLineParser &parser, QIODevice &input) {
     const QStringList words = parser.positionalArguments();
     return words.isEmpty() ? ReadText(input) : words.join(u' ');
-}
-
-// The direction given, or the one `text` would choose.
-TranslateDirection DirectionOf(const QCommandLineParser &parser, const Directions &directions,
-                               const QString &text) {
-    return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
-           : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
-                                            : DirectionOfText(text);
 }
 
 // What the Secret Service did: `done` on standard output, or its error.
@@ -186,10 +204,11 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const QCommandLineOption services = ServicesOption();
     const KeyOptions keyOptions;
     const CompareOptions comparing;
+    const QCommandLineOption readings = ReadingsOption();
     const SpeakOptions speaking;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
-                       comparing.json, speaking.speak, speaking.speakTo, serviceOption, selection,
-                       screenArea, services, keyOptions.store, keyOptions.forget});
+                       readings, comparing.json, speaking.speak, speaking.speakTo, serviceOption,
+                       selection, screenArea, services, keyOptions.store, keyOptions.forget});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -225,8 +244,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         }
         return ManageKey(parser, keyOptions, input, output, errors);
     }
-    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare)) {
-        return usageError(QStringLiteral("--json goes with --compare."));
+    if (parser.isSet(comparing.compare) && parser.isSet(readings)) {
+        return usageError(QStringLiteral("Compare or show readings, not both."));
+    }
+    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare) &&
+        !parser.isSet(readings)) {
+        return usageError(QStringLiteral("--json goes with --compare or --readings."));
     }
     const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
                                 int(parser.isSet(directions.ch2ja)) +
@@ -237,14 +260,20 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
                               : QStringLiteral("Choose one direction only."));
     }
     if (parser.isSet(speaking.speak) || parser.isSet(speaking.speakTo)) {
-        if (parser.isSet(comparing.compare) || parser.isSet(serviceOption)) {
-            return usageError(
-                QStringLiteral("--speak translates nothing: it takes no --compare "
-                               "and no --service."));
+        if (parser.isSet(comparing.compare) || parser.isSet(readings) ||
+            parser.isSet(serviceOption)) {
+            return usageError(QStringLiteral(
+                "--speak only reads aloud: it takes no --compare, --readings or --service."));
         }
         const QString text = TextOf(parser, input);
         return SpeakOnTerminal(text, SourceLanguage(DirectionOf(parser, directions, text)),
                                parser.value(speaking.speakTo), play, errors);
+    }
+    const AnswerForm form = parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
+    if (parser.isSet(readings)) {
+        const QString text = TextOf(parser, input);
+        return ReadingsOnTerminal(text, ReadingLanguageOf(DirectionOf(parser, directions, text)),
+                                  form, output, errors);
     }
     const ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
     if (!chosen.settingsProblem.isEmpty()) {
@@ -266,9 +295,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const TranslateDirection direction = DirectionOf(parser, directions, text);
     const JobSettings settings{context.limits, context.certificateAuthorities};
     if (parser.isSet(comparing.compare)) {
-        return CompareOnTerminal(text, direction, keyed, settings,
-                                 parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text,
-                                 output);
+        return CompareOnTerminal(text, direction, keyed, settings, form, output);
     }
     return TranslateOnTerminal(text, direction, keyed, settings, output, errors);
 }

@@ -1,8 +1,14 @@
 #include "readings/ChineseDictionary.h"
 
+#include "common/LibraryFunctions.h"
 #include "readings/TextRuns.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <bzlib.h>
 
@@ -145,14 +151,34 @@ const QString *ChosenReading(const QStringList &readings) {
     return common != readings.end() ? &*common : readings.isEmpty() ? nullptr : &readings.first();
 }
 
+struct Bzip2Library {
+    decltype(&::BZ2_bzDecompressInit) init;
+    decltype(&::BZ2_bzDecompress) decompress;
+    decltype(&::BZ2_bzDecompressEnd) end;
+};
+
+// libbz2, loaded at the first unpacking; none where it cannot be.
+const Bzip2Library *Bzip2() {
+    static const std::optional<Bzip2Library> library = []() -> std::optional<Bzip2Library> {
+        LibraryFunctions file(u"bz2"_s, 1);
+        Bzip2Library b{};
+        file.LookUp(b.init, "BZ2_bzDecompressInit");
+        file.LookUp(b.decompress, "BZ2_bzDecompress");
+        file.LookUp(b.end, "BZ2_bzDecompressEnd");
+        return file.allFound() ? std::optional(b) : std::nullopt;
+    }();
+    return library ? &*library : nullptr;
+}
+
 std::optional<QByteArray> Bunzipped(const QString &path) {
+    const Bzip2Library *bzip2 = Bzip2();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (bzip2 == nullptr || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     const QByteArray packed = file.readAll();
     bz_stream stream{};
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) {
+    if (bzip2->init(&stream, 0, 0) != BZ_OK) {
         return std::nullopt;
     }
     QByteArray text(packed.size() * 6, Qt::Uninitialized);
@@ -165,9 +191,9 @@ std::optional<QByteArray> Bunzipped(const QString &path) {
         }
         stream.next_out = text.data() + stream.total_out_lo32;
         stream.avail_out = uint(text.size()) - stream.total_out_lo32;
-        status = BZ2_bzDecompress(&stream);
+        status = bzip2->decompress(&stream);
     }
-    BZ2_bzDecompressEnd(&stream);
+    bzip2->end(&stream);
     if (status != BZ_STREAM_END) {
         return std::nullopt;
     }
@@ -175,31 +201,78 @@ std::optional<QByteArray> Bunzipped(const QString &path) {
     return text;
 }
 
-// Unihan's kMandarin readings: lines such as "U+884C\tkMandarin\txíng", the usual reading first.
-std::optional<QHash<char32_t, QString>> LoadUnihan(const QString &path) {
+constexpr QByteArrayView kMandarinField = "\tkMandarin\t";
+
+// Calls `takeLine(line, field)` for each of Unihan's kMandarin lines in `text`, such as
+// "U+884C\tkMandarin\txíng", with where the field's name begins.
+template <typename TakeLine>
+void ForEachMandarinLine(QByteArrayView text, TakeLine takeLine) {
+    for (qsizetype start = 0, end = 0; start < text.size(); start = end + 1) {
+        end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end;
+        const QByteArrayView line = text.sliced(start, end - start);
+        if (const qsizetype field = line.indexOf(kMandarinField);
+            field > 2 && line.startsWith("U+")) {
+            takeLine(line, field);
+        }
+    }
+}
+
+// Where the kMandarin lines of the packed file at `path` are kept unpacked: in the user's
+// cache, named by the packed file's size and time, so that a new unicode-data is unpacked anew.
+QString CachePathFor(const QString &path) {
+    const QFileInfo packed(path);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           u"/quorvane/kMandarin-%1-%2.txt"_s.arg(packed.size())
+               .arg(packed.lastModified().toSecsSinceEpoch());
+}
+
+// The kMandarin lines of Unihan's packed readings. Unpacking them takes a few hundred ms, so
+// they are kept in the user's cache (the older ones removed) and read from there later.
+std::optional<QByteArray> MandarinLines(const QString &path) {
+    const QString cachePath = CachePathFor(path);
+    if (QFile cached(cachePath); cached.open(QIODevice::ReadOnly)) {
+        return cached.readAll();
+    }
     const std::optional<QByteArray> text = Bunzipped(path);
     if (!text) {
         return std::nullopt;
     }
-    QHash<char32_t, QString> readings;
-    constexpr QByteArrayView kField = "\tkMandarin\t";
-    const QByteArrayView lines(*text);
-    for (qsizetype start = 0, end = 0; start < lines.size(); start = end + 1) {
-        end = lines.indexOf('\n', start);
-        end = end < 0 ? lines.size() : end;
-        const QByteArrayView line = lines.sliced(start, end - start);
-        const qsizetype field = line.indexOf(kField);
-        if (field < 0 || !line.startsWith("U+")) {
-            continue;
+    QByteArray lines;
+    ForEachMandarinLine(*text, [&lines](QByteArrayView line, qsizetype) {
+        lines += line;
+        lines += '\n';
+    });
+    QDir cache = QFileInfo(cachePath).dir();
+    if (cache.mkpath(u"."_s)) {
+        for (const QString &old : cache.entryList({u"kMandarin-*.txt"_s}, QDir::Files)) {
+            cache.remove(old);
         }
+        QSaveFile file(cachePath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(lines);
+            file.commit();
+        }
+    }
+    return lines;
+}
+
+// Unihan's kMandarin readings, the usual reading of each character (the first of its values).
+std::optional<QHash<char32_t, QString>> LoadUnihan(const QString &path) {
+    const std::optional<QByteArray> lines = MandarinLines(path);
+    if (!lines) {
+        return std::nullopt;
+    }
+    QHash<char32_t, QString> readings;
+    ForEachMandarinLine(*lines, [&readings](QByteArrayView line, qsizetype field) {
         bool ok = false;
         const char32_t character = line.sliced(2, field - 2).toUInt(&ok, 16);
-        QByteArrayView values = line.sliced(field + kField.size());
+        QByteArrayView values = line.sliced(field + kMandarinField.size());
         values = values.first(values.contains(' ') ? values.indexOf(' ') : values.size());
         if (ok) {
             readings.insert(character, QString::fromUtf8(values));
         }
-    }
+    });
     return readings;
 }
 

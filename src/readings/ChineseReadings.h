@@ -6,9 +6,11 @@
 
 namespace quorvane {
 
-// The readings of a Chinese text: the words of CC-CEDICT found by longest match, each
+// The readings of a Chinese text: the words of CC-CEDICT found by longest match from both ends,
+// each
 // character read a syllable each in the word it stands in (银行 yín háng, 行走 xíng zǒu); a
-// character in no word read as Unihan reads it most often, or as its neighbours tell (below).
+// character in no word read as Unihan reads it most often, or, for a few polyphones (得, 地, 还,
+// 长, 教, 数, 种, 只), as its neighbours tell.
 // The dictionaries load at the first call; thread-safe.
 Annotation AnnotateChinese(const QString &text);
 

@@ -62,31 +62,36 @@ std::optional<quint64> ParseDigits(QStringView number) {
     return value;
 }
 
-// Numerals with units: 三百五, 一万二千, 十.
+// Numerals with units: 三百五, 一万二千, 十. A unit without a digit before it counts one (百, 万).
 std::optional<quint64> ParseWithUnits(QStringView number) {
     quint64 total = 0;
     quint64 group = 0;
-    std::optional<quint64> pending;
+    quint64 digits = 0;
+    bool hasDigits = false;
     for (QChar c : number) {
-        if (const std::optional<int> digit = DigitValue(c)) {
-            pending = pending.value_or(0) * 10 + *digit;
-        } else if (const std::optional<quint64> unit = UnitValue(c); unit && *unit < 10'000) {
-            group += pending.value_or(1) * *unit;
-            pending.reset();
+        const std::optional<int> digit = DigitValue(c);
+        const std::optional<quint64> unit = UnitValue(c);
+        if (digit) {
+            digits = digits * 10 + quint64(*digit);
+            hasDigits = true;
+        } else if (unit && *unit < 10'000) {
+            group += (hasDigits ? digits : 1) * *unit;
         } else if (unit) {
-            const quint64 groupValue = group + pending.value_or(0);
+            const quint64 groupValue = group + digits;
             total += (groupValue == 0 ? 1 : groupValue) * *unit;
             group = 0;
-            pending.reset();
         } else {
             return std::nullopt;
         }
-        if (total > kLargestNumber || group > kLargestNumber ||
-            pending.value_or(0) > kLargestNumber) {
+        if (!digit) {
+            digits = 0;
+            hasDigits = false;
+        }
+        if (total > kLargestNumber || group > kLargestNumber || digits > kLargestNumber) {
             return std::nullopt;
         }
     }
-    return total + group + pending.value_or(0);
+    return total + group + digits;
 }
 
 const std::array<QString, 10> &DigitReadings() {
@@ -159,14 +164,13 @@ CounterRules HRow(const QString &plain, const QString &doubled, const QString &v
 
 const QHash<QString, CounterRules> &Counters() {
     static const QHash<QString, CounterRules> counters = [] {
-        const CounterRules kRow = {u"こ"_s, Doubled(u"こ"_s), {}};
         const CounterRules months = {u"かげつ"_s, Doubled(u"かげつ"_s), {}};
         const CounterRules years = {u"さい"_s,
                                     {{u"いち"_s, u"いっさい"_s},
                                      {u"はち"_s, u"はっさい"_s},
                                      {u"じゅう"_s, u"じゅっさい"_s}},
                                     {{20, u"はたち"_s}}};
-        QHash<QString, CounterRules> rules = {
+        return QHash<QString, CounterRules>{
             {u"人"_s, {u"にん"_s, {}, {{1, u"ひとり"_s}, {2, u"ふたり"_s}, {4, u"よにん"_s}}}},
             {u"日"_s,
              {u"にち"_s,
@@ -191,7 +195,7 @@ const QHash<QString, CounterRules> &Counters() {
             {u"匹"_s, HRow(u"ひき"_s, u"ぴき"_s, u"びき"_s)},
             {u"分"_s,
              {u"ふん"_s, Doubled(u"ぷん"_s) + QList<SoundRule>{{u"ん"_s, u"んぷん"_s}}, {}}},
-            {u"個"_s, kRow},
+            {u"個"_s, {u"こ"_s, Doubled(u"こ"_s), {}}},
             {u"回"_s, {u"かい"_s, Doubled(u"かい"_s), {}}},
             {u"階"_s, {u"かい"_s, Doubled(u"かい"_s) + VoicedAfterN(u"がい"_s), {}}},
             {u"ヶ月"_s, months},
@@ -200,7 +204,6 @@ const QHash<QString, CounterRules> &Counters() {
             {u"歳"_s, years},
             {u"才"_s, years},
         };
-        return rules;
     }();
     return counters;
 }

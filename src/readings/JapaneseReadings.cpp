@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -83,7 +84,7 @@ mecab_lattice_t *ThreadLattice(const Tagger &tagger) {
     return lattice.get();
 }
 
-// A word as MeCab read it: where it lies in the line's UTF-8, and its dictionary features.
+// A word as MeCab read it: where it lies in the line, and its dictionary features.
 struct Word {
     qsizetype begin;
     qsizetype end;
@@ -96,31 +97,47 @@ struct Word {
 // The field of the IPA dictionary's features that holds the reading (not the pronunciation).
 constexpr qsizetype kReadingField = 7;
 
-Word WordOf(const mecab_node_t &node, const char *line) {
-    const QStringList features = QString::fromUtf8(node.feature).split(u',');
-    const auto feature = [&](qsizetype i) { return features.value(i); };
-    const qsizetype begin = node.surface - line;
-    const QString reading = feature(kReadingField);
-    return {begin,
-            begin + node.length,
-            QString::fromUtf8(node.surface, node.length),
-            reading == u"*" ? QString() : ToHiragana(reading),
-            feature(0) == u"名詞" && feature(1) == u"数",
-            feature(1) == u"接尾" && feature(2) == u"助数詞"};
+// Where each UTF-16 unit of a line, and its end, begins in the line's UTF-8: MeCab's words are
+// placed in bytes, and the words' texts are taken from the line itself (UTF-8 turned back into
+// text would lose a byte order mark).
+QList<qsizetype> Utf8Offsets(QStringView line) {
+    QList<qsizetype> offsets;
+    offsets.reserve(line.size() + 1);
+    qsizetype offset = 0;
+    for (QChar c : line) {
+        offsets.append(offset);
+        // A surrogate pair is four bytes, two for each half.
+        offset += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    offsets.append(offset);
+    return offsets;
 }
 
-QList<Word> WordsOf(const Tagger &tagger, const QByteArray &line) {
+QList<Word> WordsOf(const Tagger &tagger, QStringView line) {
+    const QByteArray utf8 = line.toUtf8();
+    const QList<qsizetype> offsets = Utf8Offsets(line);
+    const auto unitAt = [&offsets](qsizetype byte) {
+        return qsizetype(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
+    };
     mecab_lattice_t *lattice = ThreadLattice(tagger);
-    tagger.mecab.setSentence(lattice, line.constData(), size_t(line.size()));
+    tagger.mecab.setSentence(lattice, utf8.constData(), size_t(utf8.size()));
     QList<Word> words;
-    if (tagger.mecab.parse(tagger.tagger, lattice) == 0) {
+    if (offsets.last() != utf8.size() || tagger.mecab.parse(tagger.tagger, lattice) == 0) {
         return words;
     }
     for (const mecab_node_t *node = tagger.mecab.firstNode(lattice); node != nullptr;
          node = node->next) {
-        if (node->stat != MECAB_BOS_NODE && node->stat != MECAB_EOS_NODE && node->length > 0) {
-            words.append(WordOf(*node, line.constData()));
+        if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE || node->length == 0) {
+            continue;
         }
+        const qsizetype begin = unitAt(node->surface - utf8.constData());
+        const qsizetype end = unitAt(node->surface - utf8.constData() + node->length);
+        const QStringList features = QString::fromUtf8(node->feature).split(u',');
+        const QString reading = features.value(kReadingField);
+        words.append({begin, end, line.sliced(begin, end - begin).toString(),
+                      reading == u"*" ? QString() : ToHiragana(reading),
+                      features.value(0) == u"名詞" && features.value(1) == u"数",
+                      features.value(1) == u"接尾" && features.value(2) == u"助数詞"});
     }
     return words;
 }
@@ -167,14 +184,13 @@ qsizetype AppendNumber(const QList<Word> &words, qsizetype first, ReadingSegment
 }
 
 ReadingSegments ReadLine(const Tagger &tagger, QStringView line) {
-    const QByteArray utf8 = line.toUtf8();
-    const QList<Word> words = WordsOf(tagger, utf8);
+    const QList<Word> words = WordsOf(tagger, line);
     ReadingSegments segments;
     qsizetype end = 0;
-    // The bytes MeCab passed over (spaces) and any it left at the end, unread.
+    // What MeCab passed over (spaces) and anything it left at the end, unread.
     const auto appendGapTo = [&](qsizetype begin) {
         if (begin > end) {
-            AppendSegment(segments, {QString::fromUtf8(utf8.sliced(end, begin - end)), {}});
+            AppendSegment(segments, {line.sliced(end, begin - end).toString(), {}});
         }
     };
     for (qsizetype i = 0; i < words.size();) {
@@ -196,7 +212,7 @@ ReadingSegments ReadLine(const Tagger &tagger, QStringView line) {
         end = word.end;
         ++i;
     }
-    appendGapTo(utf8.size());
+    appendGapTo(line.size());
     return segments;
 }
 

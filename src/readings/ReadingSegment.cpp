@@ -9,7 +9,7 @@ QString FlashCardForm(const ReadingSegments &segments) {
             form += segment.text;
             continue;
         }
-        if (!form.isEmpty() && !form.endsWith(u'\n')) {
+        if (!form.isEmpty() && !form.endsWith(u'\n') && !form.endsWith(u' ')) {
             form += u' ';
         }
         form += segment.text + u'[' + segment.reading + u']';

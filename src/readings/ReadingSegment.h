@@ -18,7 +18,7 @@ struct ReadingSegment {
 using ReadingSegments = QList<ReadingSegment>;
 
 // The form flash-card programs read: each reading in square brackets after its piece, and a
-// space before a piece that has one unless a line starts there.
+// space before a piece that has one unless a line starts there or a space stands there already.
 QString FlashCardForm(const ReadingSegments &segments);
 
 }  // namespace quorvane

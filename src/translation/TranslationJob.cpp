@@ -82,15 +82,19 @@ public:
     }
 
 private:
+    // The threads are joined outside the lock: on their way out they hand their connections back.
     void EndAll() {
-        const std::lock_guard lock(mMutex);
-        for (Thread &thread : mThreads) {
+        std::vector<Thread> threads;
+        {
+            const std::lock_guard lock(mMutex);
+            threads.swap(mThreads);
+        }
+        for (Thread &thread : threads) {
             thread.run->cancellation.Cancel();
         }
-        for (Thread &thread : mThreads) {
+        for (Thread &thread : threads) {
             thread.thread.join();
         }
-        mThreads.clear();
     }
 
     struct Thread {

@@ -78,8 +78,11 @@ QLineEdit *FieldEdit(const QString &name) {
 }  // namespace
 
 ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin,
-                               const SavedServices &saved, QWidget *parent)
-    : QDialog(parent), mSecretServiceRuns(SecretServiceRuns()) {
+                               const SavedServices &saved, QProcessEnvironment keyEnvironment,
+                               QWidget *parent)
+    : QDialog(parent),
+      mKeyEnvironment(std::move(keyEnvironment)),
+      mSecretServiceRuns(SecretServiceRuns()) {
     setObjectName(u"ServicesDialog"_s);
     setWindowTitle(u"翻译服务"_s);
     setWindowModality(Qt::WindowModal);
@@ -299,7 +302,7 @@ void ServicesDialog::ShowSelected() {
         note =
             u"没有运行中的密钥环（Secret Service），无法保存密钥。可以在启动前用环境变量 %1 "
             u"给出密钥。"_s.arg(KeyVariable(service));
-    } else if (qEnvironmentVariableIsSet(KeyVariable(service).toLatin1().constData())) {
+    } else if (mKeyEnvironment.contains(KeyVariable(service))) {
         note = u"环境变量 %1 给出的密钥优先于密钥环中的密钥。"_s.arg(KeyVariable(service));
     }
     mKeyNote->setText(note);
@@ -418,7 +421,7 @@ void ServicesDialog::StartTest() {
     if (!setup.newKey.isEmpty()) {
         choice.key = setup.newKey;
     } else if (!setup.forgetKey) {
-        const KeyedChain keyed = WithKeys({choice});
+        const KeyedChain keyed = WithKeys({choice}, mKeyEnvironment);
         if (!keyed.chain.chain) {
             mTestOutcome->setText(keyed.failureStatus == ExitStatus::NoKey
                                       ? u"已保存或环境变量给出的密钥无效。"_s +

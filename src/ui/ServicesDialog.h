@@ -26,9 +26,10 @@ class ServicesDialog : public QDialog {
 
 public:
     // `windowChain` is the window's chain, from `origin`; `saved`, the file, gives the saved chain
-    // where the window's is not it, and the fields of the other services.
+    // where the window's is not it, and the fields of the other services. Keys given in
+    // `keyEnvironment` come before the Secret Service's.
     ServicesDialog(const ServiceChain &windowChain, ChainOrigin origin, const SavedServices &saved,
-                   QWidget *parent);
+                   QProcessEnvironment keyEnvironment, QWidget *parent);
     // Ends a test that still runs, at once, waiting for nothing.
     ~ServicesDialog() override;
 
@@ -62,6 +63,7 @@ private:
     QString SelectedName() const;
     Setup &Selected() { return mSetups[SelectedName()]; }
 
+    QProcessEnvironment mKeyEnvironment;
     bool mSecretServiceRuns;
     QMap<QString, Setup> mSetups;  // by service name
     QVBoxLayout *mRows = nullptr;  // a check box per service, named by it, in the chain's order

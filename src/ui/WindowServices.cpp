@@ -18,8 +18,8 @@ void WindowServices::Choose() {
         mDialog->activateWindow();
         return;
     }
-    auto *dialog =
-        new ServicesDialog(mCommand.chain(), mOrigin, ReadSavedServices().saved, &mWindow);
+    auto *dialog = new ServicesDialog(mCommand.chain(), mOrigin, ReadSavedServices().saved,
+                                      mCommand.keyEnvironment(), &mWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { UseSaved(dialog->chosen()); });
     mDialog = dialog;
@@ -29,7 +29,8 @@ void WindowServices::Choose() {
 // The chain that the dialog kept, with its keys as a start reads them: the user chose it, so it
 // serves this run whatever the run started with.
 void WindowServices::UseSaved(const SavedServices &saved) {
-    const KeyedChain keyed = WithKeys(ChainOf(saved).chain.value_or(mCommand.chain()));
+    const KeyedChain keyed =
+        WithKeys(ChainOf(saved).chain.value_or(mCommand.chain()), mCommand.keyEnvironment());
     if (!keyed.chain.chain) {
         ShowFailureBox(&mWindow, keyed.chain.error, {});
         return;
@@ -44,7 +45,8 @@ void WindowServices::UseForSession(const ServiceChain &chain, ChainOrigin origin
 
 void WindowServices::UseFromStart(const QString &services) {
     const ServiceChainOrError chosen = ChosenServices(services).chain;
-    const ServiceChainOrError keyed = chosen.chain ? WithKeys(*chosen.chain).chain : chosen;
+    const ServiceChainOrError keyed =
+        chosen.chain ? WithKeys(*chosen.chain, mCommand.keyEnvironment()).chain : chosen;
     if (!keyed.chain) {
         mStatus.setLine(u"错误:"_s + keyed.error);
         return;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -19,9 +18,9 @@
 #include "ui/InputFocusRules.h"
 #include "ui/MakerInfo.h"
 #include "ui/MessageBoxes.h"
+#include "ui/OutsideRequests.h"
 #include "ui/PictureButtonLooks.h"
 #include "ui/RuntimeErrorBox.h"
-#include "ui/ScreenArea.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowBoxes.h"
@@ -145,20 +144,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
-    mScreenArea = new ScreenAreaReader(TakeScreenPictures, this);
-    connect(mScreenArea, &ScreenAreaReader::reading, this,
-            [this] { rtbMsg->setLine(u"识别中 ..."_s); });
-    connect(mScreenArea, &ScreenAreaReader::textRead, this, &frmMain::TranslateReadText);
-    // A window that waited to come up until the area was chosen comes up all the same.
-    connect(mScreenArea, &ScreenAreaReader::cancelled, this, [this] {
-        if (!isVisible()) {
-            ShowActivated();
-        }
-    });
-    connect(mScreenArea, &ScreenAreaReader::failed, this, [this](const QString &message) {
-        ShowActivated();
-        ShowFailureBox(this, message, {});
-    });
+    mOutside = new OutsideRequests(*this, *rtbMsg);
     Form_Load(std::move(skin));
 }
 
@@ -286,22 +272,13 @@ void frmMain::ShowActivated() {
     activateWindow();
 }
 
-void frmMain::TranslateGivenText(const QString &text) {
-    ShowActivated();
-    txtTop->setPlainText(text);
-    Translate(DirectionOfText(text));
+RequestedWindow &frmMain::requests() {
+    return *mOutside;
 }
 
-void frmMain::TranslateSelection() {
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString selected = clipboard->text(
-        clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
-    if (selected.isEmpty()) {
-        ShowActivated();
-        rtbMsg->setLine(u"没有选中的文字"_s);
-        return;
-    }
-    TranslateGivenText(selected);
+void frmMain::TranslateText(const QString &text) {
+    txtTop->setPlainText(text);
+    Translate(DirectionOfText(text));
 }
 
 // Every translation starts here, and its runtime errors end here. A press during a translation
@@ -313,21 +290,6 @@ void frmMain::Translate(TranslateDirection direction) {
 
 void frmMain::Image5_Click() {
     QDesktopServices::openUrl(QUrl(mTranslate->chain().front().HelpPage()));
-}
-
-void frmMain::TranslateScreenArea() {
-    if (!mTranslate->isRunning()) {
-        mScreenArea->Start();
-    }
-}
-
-void frmMain::TranslateReadText(const QString &text) {
-    if (text.isEmpty()) {
-        ShowActivated();
-        rtbMsg->setLine(u"错误:选中的区域里没有找到文字"_s);
-        return;
-    }
-    TranslateGivenText(text);
 }
 
 void frmMain::imgServices_Click() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/TranslateCommand.h"
+#include "common/WindowRequest.h"
 #include "config/Configuration.h"
 #include "translation/TranslateRequest.h"
 #include "ui/WindowAccessibility.h"
@@ -17,7 +18,7 @@ namespace quorvane {
 
 class ComparisonWindow;
 class ImageControl;
-class ScreenAreaReader;
+class OutsideRequests;
 class PictureButtonLooks;
 class StatusLine;
 class WindowBoxes;
@@ -38,15 +39,11 @@ public:
     const TranslateCommand &translateCommand() const { return *mTranslate; }
     // Shown, restored when minimised, raised and active.
     void ShowActivated();
-    // Shows the window, puts `text` into the input box in place of what was there and translates
-    // it in the direction that Ctrl+Return would choose, in place of a translation in progress.
-    void TranslateGivenText(const QString &text);
-    // The same with the primary selection where the platform has one, else the clipboard; with
-    // nothing selected, the window stays as it was and its status line says so.
-    void TranslateSelection();
-    // Freezes the screens for the user to drag a rectangle over text; its text goes into the
-    // input box in place of what was there and is translated as TranslateGivenText does.
-    void TranslateScreenArea();
+    // Puts `text` into the input box in place of what was there and translates it in the
+    // direction that Ctrl+Return would choose, in place of a translation in progress.
+    void TranslateText(const QString &text);
+    // What reaches the window from outside it.
+    RequestedWindow &requests();
     // Shows the window and the services dialog over it.
     void ChooseServices();
     // The services the window translates through.
@@ -94,7 +91,6 @@ private:
     void Image6_Click();
     void Image7_Click();
     void imgServices_Click();
-    void TranslateReadText(const QString &text);
     void Translate(TranslateDirection direction);
 
     QTextEdit *txtTop = nullptr;
@@ -116,7 +112,7 @@ private:
     std::unique_ptr<TranslateCommand> mTranslate;
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
-    ScreenAreaReader *mScreenArea = nullptr;
+    OutsideRequests *mOutside = nullptr;
 };
 
 }  // namespace quorvane

@@ -1,5 +1,7 @@
 # Helpers for tests that run the real program on an X server (under xvfb-run) with openbox.
-set -euo pipefail
+set -eEuo pipefail
+# A command that fails outside a check ends the test: say which.
+trap 'echo "FAIL: $(basename "${BASH_SOURCE[0]}"):$LINENO: $BASH_COMMAND exited with status $?" >&2' ERR
 
 : "${QUORVANE:?set QUORVANE to the program under test}"
 ARTIFACTS=${ARTIFACTS:-$PWD/artifacts}

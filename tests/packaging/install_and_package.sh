@@ -70,7 +70,7 @@ complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libqt6keychain1 libsecret-1-0 \
     libfontconfig1 libtesseract5 tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim libcurl4 \
-    libmecab2 mecab-ipadic-utf8 unicode-data \
+    libmecab2 mecab-ipadic-utf8 unicode-data libbz2-1.0 \
     ca-certificates qt6-translations-l10n "fonts-wqy-microhei | fonts-noto-cjk" \
     "fonts-ipaexfont-gothic | fonts-noto-cjk"; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"

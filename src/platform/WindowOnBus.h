@@ -9,8 +9,6 @@
 
 namespace quorvane {
 
-class frmMain;
-
 // The one window of a user's session on the session bus: the name com.example.quorvane, and at
 // /com/example/quorvane its own interface and org.freedesktop.Application. Calls carry plain
 // text only; no file or address that a call names is opened.
@@ -23,7 +21,7 @@ public:
 
     enum class Claim { Served, NoBus, HeldByAnother };
 
-    explicit WindowOnBus(frmMain &window);
+    explicit WindowOnBus(RequestedWindow &window);
 
     // Takes the name and serves the window under it.
     Claim ClaimName();
@@ -32,17 +30,15 @@ public:
     static bool AskRunningWindow(WindowRequest request, const QString &services = {});
 
     void Translate(const QString &text);
-    void TranslateSelection();
-    void TranslateScreenArea();
-    void Show();
-    void ChooseServices();
+    // Asks the window for `request` once the call has been answered.
+    void Ask(WindowRequest request);
     void UseServices(const QString &services);
     void RefuseAction(const QString &name);
 
 private:
     bool Refuses(const QString &text, const QString &what);
 
-    frmMain &mWindow;
+    RequestedWindow &mWindow;
 };
 
 // com.example.quorvane

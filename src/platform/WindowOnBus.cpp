@@ -1,12 +1,9 @@
-#include "ui/WindowOnBus.h"
+#include "platform/WindowOnBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
-
-#include "ui/WindowServices.h"
-#include "ui/frmMain.h"
 
 namespace quorvane {
 
@@ -20,7 +17,7 @@ constexpr int kCallTimeoutMs = 5'000;
 
 }  // namespace
 
-WindowOnBus::WindowOnBus(frmMain &window) : mWindow(window) {
+WindowOnBus::WindowOnBus(RequestedWindow &window) : mWindow(window) {
     new QuorvaneAdaptor(this);
     new ApplicationAdaptor(this);
 }
@@ -63,7 +60,7 @@ bool WindowOnBus::AskRunningWindow(WindowRequest request, const QString &service
 void WindowOnBus::Translate(const QString &text) {
     if (!Refuses(text, u"A text to translate"_s)) {
         QMetaObject::invokeMethod(
-            &mWindow, [this, text] { mWindow.TranslateGivenText(text); }, Qt::QueuedConnection);
+            this, [this, text] { mWindow.TranslateGivenText(text); }, Qt::QueuedConnection);
     }
 }
 
@@ -77,30 +74,15 @@ bool WindowOnBus::Refuses(const QString &text, const QString &what) {
     return true;
 }
 
-void WindowOnBus::TranslateSelection() {
+void WindowOnBus::Ask(WindowRequest request) {
     QMetaObject::invokeMethod(
-        &mWindow, [this] { mWindow.TranslateSelection(); }, Qt::QueuedConnection);
-}
-
-void WindowOnBus::Show() {
-    QMetaObject::invokeMethod(
-        &mWindow, [this] { mWindow.ShowActivated(); }, Qt::QueuedConnection);
-}
-
-void WindowOnBus::TranslateScreenArea() {
-    QMetaObject::invokeMethod(
-        &mWindow, [this] { mWindow.TranslateScreenArea(); }, Qt::QueuedConnection);
-}
-
-void WindowOnBus::ChooseServices() {
-    QMetaObject::invokeMethod(
-        &mWindow, [this] { mWindow.ChooseServices(); }, Qt::QueuedConnection);
+        this, [this, request] { mWindow.Fulfil(request); }, Qt::QueuedConnection);
 }
 
 void WindowOnBus::UseServices(const QString &services) {
     if (!Refuses(services, u"A chain of services"_s)) {
         QMetaObject::invokeMethod(
-            &mWindow, [this, services] { mWindow.services().UseFromStart(services); },
+            this, [this, services] { mWindow.UseServicesFromStart(services); },
             Qt::QueuedConnection);
     }
 }
@@ -117,19 +99,19 @@ void QuorvaneAdaptor::Translate(const QString &text) {
 }
 
 void QuorvaneAdaptor::TranslateSelection() {
-    mWindow->TranslateSelection();
+    mWindow->Ask(WindowRequest::TranslateSelection);
 }
 
 void QuorvaneAdaptor::Show() {
-    mWindow->Show();
+    mWindow->Ask(WindowRequest::Show);
 }
 
 void QuorvaneAdaptor::TranslateScreenArea() {
-    mWindow->TranslateScreenArea();
+    mWindow->Ask(WindowRequest::TranslateScreenArea);
 }
 
 void QuorvaneAdaptor::ChooseServices() {
-    mWindow->ChooseServices();
+    mWindow->Ask(WindowRequest::ChooseServices);
 }
 
 void QuorvaneAdaptor::UseServices(const QString &services) {
@@ -140,21 +122,21 @@ ApplicationAdaptor::ApplicationAdaptor(WindowOnBus *window)
     : QDBusAbstractAdaptor(window), mWindow(window) {}
 
 void ApplicationAdaptor::Activate(const QVariantMap &) {
-    mWindow->Show();
+    mWindow->Ask(WindowRequest::Show);
 }
 
 void ApplicationAdaptor::Open(const QStringList &, const QVariantMap &) {
-    mWindow->Show();
+    mWindow->Ask(WindowRequest::Show);
 }
 
 void ApplicationAdaptor::ActivateAction(const QString &name, const QVariantList &,
                                         const QVariantMap &) {
-    if (name == u"translate-selection"_s) {
-        mWindow->TranslateSelection();
-    } else if (name == u"translate-screen-area"_s) {
-        mWindow->TranslateScreenArea();
-    } else if (name == u"services"_s) {
-        mWindow->ChooseServices();
+    static const QMap<QString, WindowRequest> kActions = {
+        {u"translate-selection"_s, WindowRequest::TranslateSelection},
+        {u"translate-screen-area"_s, WindowRequest::TranslateScreenArea},
+        {u"services"_s, WindowRequest::ChooseServices}};
+    if (const auto action = kActions.constFind(name); action != kActions.cend()) {
+        mWindow->Ask(*action);
     } else {
         mWindow->RefuseAction(name);
     }
