@@ -26,7 +26,7 @@ struct ReadingWindow {
         window.resize(800, 576);
         input.setGeometry(8, 128, 785, 177);
         output.setGeometry(8, 312, 785, 257);
-        reading = new WindowReading(
+        reading = std::make_unique<WindowReading>(
             input, [] { return std::optional(TextLanguage::Japanese); }, output,
             [outputLanguage] { return outputLanguage; }, status, sink, window);
     }
@@ -36,7 +36,7 @@ struct ReadingWindow {
     QTextEdit output{&window};
     StatusLine status{u"rtbMsg"_s, QRect(240, 104, 433, 17), Qt::white, &window};
     HeldSink sink;
-    WindowReading *reading;
+    std::unique_ptr<WindowReading> reading;
 };
 
 bool ShowsReadingLook(ImageControl *speaker) {
@@ -195,6 +195,9 @@ void TestWindowReading::screenReaderPressesTheSpeaker() {
     QVERIFY(control);
     QCOMPARE(control->role(), QAccessible::PushButton);
     QCOMPARE(control->text(QAccessible::Name), name);
+    // A screen reader walking the window finds it in its box.
+    QCOMPARE(control->parent()->object(), Control(&w.window, speaker)->parentWidget());
+    QVERIFY(control->parent()->indexOfChild(control) >= 0);
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(w.reading->readBox());
     control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -23,8 +23,7 @@ constexpr int kSpeakerMargin = 4;
 WindowReading::WindowReading(QTextEdit &input, BoxLanguage inputLanguage, QTextEdit &output,
                              BoxLanguage outputLanguage, StatusLine &status, SoundSink &sink,
                              QWidget &window)
-    : QObject(&window),
-      mStatus(status),
+    : mStatus(status),
       mWindow(window),
       mReading(sink),
       mBoxes{{&input, std::move(inputLanguage),

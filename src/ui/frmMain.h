@@ -21,7 +21,9 @@ class ImageControl;
 class OutsideRequests;
 class PictureButtonLooks;
 class StatusLine;
+class SoundSink;
 class WindowBoxes;
+class WindowReading;
 class WindowServices;
 struct SkinImages;
 
@@ -113,6 +115,9 @@ private:
     WindowServices *mServices = nullptr;
     ComparisonWindow *mComparison = nullptr;
     OutsideRequests *mOutside = nullptr;
+    // 朗读: the sound device, and the boxes' readings into it, which go first.
+    std::unique_ptr<SoundSink> mSound;
+    std::unique_ptr<WindowReading> mReading;
 };
 
 }  // namespace quorvane

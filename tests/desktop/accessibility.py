@@ -17,6 +17,8 @@ PICTURES = {
     "对比翻译": "push button",
     "帮助": "link",
     "主页": "link",
+    "朗读原文": "push button",
+    "朗读译文": "push button",
 }
 
 
