@@ -35,6 +35,7 @@ private slots:
     void whatCannotBeUsedIsReportedAndPassedOver_data();
     void whatCannotBeUsedIsReportedAndPassedOver();
     void unreadableFileIsReportedAndIgnored();
+    void readingsShownIsKeptBesideTheServices();
 
 private:
     // Writes `values` into the settings file, as a user or an earlier Quorvane may have left it.
@@ -245,6 +246,19 @@ void TestConfiguration::unreadableFileIsReportedAndIgnored() {
     QCOMPARE(stand_in::Names(*chosen.chain.chain),
              stand_in::Names(*ParseServiceChain(kBuildDefault).chain));
     QVERIFY(!WriteSavedServices({{u"deepl"_s}, {}}).isEmpty());
+}
+
+void TestConfiguration::readingsShownIsKeptBesideTheServices() {
+    QVERIFY(!ReadReadingsShown());
+    QCOMPARE(WriteSavedServices({{u"deepl"_s}, {}}), QString());
+    QCOMPARE(WriteReadingsShown(true), QString());
+    QVERIFY(ReadReadingsShown());
+    QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
+    QFile file(SettingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("[readings]\nshow=true\n"));
+    QCOMPARE(WriteReadingsShown(false), QString());
+    QVERIFY(!ReadReadingsShown());
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)

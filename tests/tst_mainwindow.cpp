@@ -94,6 +94,8 @@ void TestMainWindow::controlsStandInTheirPlaces_data() {
                                  << QString();
     QTest::newRow("imgCompare") << u"imgCompare"_s << image << QRect(505, 2, 33, 17) << true
                                 << QString();
+    QTest::newRow("imgReadings") << u"imgReadings"_s << image << QRect(579, 2, 33, 17) << true
+                                 << QString();
     QTest::newRow("Image5") << u"Image5"_s << image << QRect(616, 2, 33, 17) << true << QString();
     QTest::newRow("Image6") << u"Image6"_s << image << QRect(656, 2, 25, 17) << true << QString();
     QTest::newRow("Image7") << u"Image7"_s << image << QRect(24, 24, 257, 57) << true << QString();

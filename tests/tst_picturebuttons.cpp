@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QUrl>
@@ -18,8 +19,8 @@ using namespace window_driver;
 namespace {
 
 const QStringList kButtons = {u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s};
-const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"Image5"_s, u"Image6"_s,
-                               u"Image7"_s};
+const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"imgReadings"_s,
+                               u"Image5"_s,      u"Image6"_s,     u"Image7"_s};
 // The boxes' speakers, at their corners.
 const QStringList kSpeakers = {u"imgReadInput"_s, u"imgReadOutput"_s};
 
@@ -55,6 +56,7 @@ private slots:
     void speakerReadsTheInputOnTheSoundDevice();
     void accessibleTreeLeavesOutTheHiddenPictures();
     void statusBarReadsTheStatusLine();
+    void aToggleShowsAndSaysWhetherItIsOn();
 
 private:
     QWidget *target(const QString &name) const {
@@ -66,10 +68,13 @@ private:
     void perform(const QString &step);
     QString look(const QString &button) const;
 
+    std::unique_ptr<QTemporaryDir> mConfigHome;  // a toggle's state goes to its settings file
     std::unique_ptr<frmMain> mWindow;
 };
 
 void TestPictureButtons::init() {
+    mConfigHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
     mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)});
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
@@ -249,14 +254,14 @@ void TestPictureButtons::controlsHaveAccessibleNames() {
         QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(name));
         names.insert(widget->accessibleName());
     }
-    QCOMPARE(names.size(), 11);
+    QCOMPARE(names.size(), 12);
     QVERIFY(!names.contains(QString()));
 }
 
 void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QAccessible::Role>("role");
-    // "status <text>", "minimised", "closed", "box <title>", "dialog <title>" or
+    // "status <text>", "minimised", "closed", "checked", "box <title>", "dialog <title>" or
     // "opens <address>"
     QTest::addColumn<QString>("effect");
     const QString emptyInput = u"status 错误:要翻译内容不能为空"_s;
@@ -268,6 +273,7 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::newRow("services") << u"imgServices"_s << QAccessible::PushButton
                               << u"dialog 翻译服务"_s;
     QTest::newRow("compare") << u"imgCompare"_s << QAccessible::PushButton << emptyInput;
+    QTest::newRow("readings") << u"imgReadings"_s << QAccessible::CheckBox << u"checked"_s;
     QTest::newRow("help") << u"Image5"_s << QAccessible::Link
                           << u"opens http://127.0.0.1:9/world/jiantizi/"_s;
     QTest::newRow("maker") << u"Image7"_s << QAccessible::Link
@@ -316,6 +322,8 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes() {
         QTRY_VERIFY(mWindow->isMinimized());
     } else if (what == u"closed"_s) {
         QVERIFY(!mWindow->isVisible());
+    } else if (what == u"checked"_s) {
+        QVERIFY(accessible->state().checked);
     } else if (what == u"box"_s) {
         QCOMPARE(box.title, detail);
     } else if (what == u"dialog"_s) {
@@ -340,10 +348,10 @@ void TestPictureButtons::accessibleTreeLeavesOutTheHiddenPictures() {
                  qPrintable(child->object()->objectName()));
         controls.append(child->object()->objectName());
     }
-    QCOMPARE(controls,
-             (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s, u"imgJa2Ch"_s,
-                          u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s, u"imgServices"_s,
-                          u"imgCompare"_s, u"Image5"_s, u"Image6"_s, u"Image7"_s}));
+    QCOMPARE(controls, (QStringList{u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s,
+                                    u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s,
+                                    u"imgServices"_s, u"imgCompare"_s, u"imgReadings"_s,
+                                    u"Image5"_s, u"Image6"_s, u"Image7"_s}));
 }
 
 // The status line is a status bar whose name and text are the line. That each change reaches the
@@ -362,6 +370,25 @@ void TestPictureButtons::statusBarReadsTheStatusLine() {
         QCOMPARE(status->text(QAccessible::Name), expected);
         QCOMPARE(text->text(0, text->characterCount()), expected);
     }
+}
+
+// A frame round the hotspot while on; to a screen reader, a check box that says whether it is.
+void TestPictureButtons::aToggleShowsAndSaysWhetherItIsOn() {
+    ImageControl toggle(u"toggle"_s, QRect(0, 0, 33, 17), mWindow.get(), QAccessible::CheckBox);
+    toggle.show();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&toggle);
+    QCOMPARE(accessible->role(), QAccessible::CheckBox);
+    QVERIFY(accessible->state().checkable);
+    const QImage off = toggle.grab().toImage();
+    toggle.setChecked(true);
+    QVERIFY(accessible->state().checked);
+    const QImage on = toggle.grab().toImage();
+    QVERIFY(on.pixelColor(16, 0) != off.pixelColor(16, 0));
+    QVERIFY(on.pixelColor(0, 8) != off.pixelColor(0, 8));
+    QCOMPARE(on.pixelColor(16, 8), off.pixelColor(16, 8));
+    toggle.setChecked(false);
+    QVERIFY(!accessible->state().checked);
+    QCOMPARE(toggle.grab().toImage(), off);
 }
 
 QTEST_MAIN(TestPictureButtons)

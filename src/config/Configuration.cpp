@@ -14,6 +14,12 @@ namespace {
 using namespace Qt::StringLiterals;
 
 const QString kChainKey = u"translation/services"_s;
+const QString kReadingsKey = u"readings/show"_s;
+
+QString WriteProblem(const QSettings &settings) {
+    return settings.status() == QSettings::NoError ? QString()
+                                                   : u"配置文件无法写入：%1"_s.arg(SettingsPath());
+}
 
 // The fields of one service, each checked as --service and the services check theirs.
 ServiceFields ReadFields(const QSettings &settings, const Service &service, QStringList &problems) {
@@ -106,8 +112,18 @@ QString WriteSavedServices(const SavedServices &saved) {
         }
     }
     settings.sync();
-    return settings.status() == QSettings::NoError ? QString()
-                                                   : u"配置文件无法写入：%1"_s.arg(SettingsPath());
+    return WriteProblem(settings);
+}
+
+bool ReadReadingsShown() {
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(kReadingsKey, false).toBool();
+}
+
+QString WriteReadingsShown(bool shown) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(kReadingsKey, shown);
+    settings.sync();
+    return WriteProblem(settings);
 }
 
 namespace {

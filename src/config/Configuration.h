@@ -38,6 +38,11 @@ SavedServicesRead ReadSavedServices();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteSavedServices(const SavedServices &saved);
 
+// Whether the window shows how its texts are read ([readings] show), false until chosen.
+bool ReadReadingsShown();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteReadingsShown(bool shown);
+
 // Where a chain came from: the settings file (or the build's default when the file names none),
 // --service, or QUORVANE_SERVICE.
 enum class ChainOrigin { Saved, Option, Environment };

@@ -1,6 +1,8 @@
 #include "ui/ImageControl.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace quorvane {
 
@@ -20,6 +22,28 @@ void ImageControl::setPicture(const QPixmap &picture) {
 
 void ImageControl::clearPicture() {
     clear();
+}
+
+void ImageControl::setChecked(bool checked) {
+    if (checked == mChecked) {
+        return;
+    }
+    mChecked = checked;
+    update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ImageControl::paintEvent(QPaintEvent *event) {
+    QLabel::paintEvent(event);
+    if (mChecked) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent *event) {

@@ -25,6 +25,14 @@ public:
         }
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::CheckBox) {
+            state.checkable = true;
+            state.checked = static_cast<ImageControl *>(widget())->isChecked();
+        }
+        return state;
+    }
 };
 
 // The status line: one line of read-only text, a status bar to the screen reader.

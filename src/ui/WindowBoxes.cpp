@@ -1,9 +1,9 @@
 #include "ui/WindowBoxes.h"
 
 #include <QApplication>
-#include <QTextEdit>
 
 #include "ui/MessageBoxes.h"
+#include "ui/RubyTextBox.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowFont.h"
 
@@ -11,17 +11,49 @@ namespace quorvane {
 
 namespace {
 
+using namespace Qt::StringLiterals;
+
 const QColor kFlashColour(192, 255, 255);  // pale cyan
 
-// A box draws its text in the glyph forms of its language; the window's font gives the size.
-void ShowInLanguage(QTextEdit &box, TextLanguage language) {
-    box.setFont(LanguageFont(language, box.parentWidget()->font()));
+constexpr ReadingLanguage ReadingLanguageOf(TextLanguage language) {
+    return language == TextLanguage::Japanese ? ReadingLanguage::Japanese
+                                              : ReadingLanguage::Chinese;
 }
 
 }  // namespace
 
-WindowBoxes::WindowBoxes(QTextEdit &input, QTextEdit &output, StatusLine &status, QWidget &window)
-    : mInput(input), mOutput(output), mStatus(status), mWindow(window) {}
+WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status,
+                         QWidget &window, const BoxReadings::Annotator &annotate)
+    : mInput(input),
+      mOutput(output),
+      mStatus(status),
+      mWindow(window),
+      mInputReadings(*new BoxReadings(input, annotate)),
+      mOutputReadings(*new BoxReadings(output, annotate)) {
+    for (BoxReadings *readings : {&mInputReadings, &mOutputReadings}) {
+        QObject::connect(readings, &BoxReadings::failed, readings,
+                         [this](const QString &problem) { ReportReadingsProblem(problem); });
+    }
+}
+
+// A box draws its text in the glyph forms of its language, the window's font giving the size, and
+// its readings in that language.
+void WindowBoxes::ShowInLanguage(RubyTextBox &box, TextLanguage language) {
+    box.setFont(LanguageFont(language, box.parentWidget()->font()));
+    (&box == &mInput ? mInputReadings : mOutputReadings).setLanguage(ReadingLanguageOf(language));
+}
+
+void WindowBoxes::ShowReadings(bool shown) {
+    mInputReadings.setShown(shown);
+    mOutputReadings.setShown(shown);
+}
+
+void WindowBoxes::ReportReadingsProblem(const QString &problem) {
+    if (!mReportedProblems.contains(problem)) {
+        mReportedProblems.insert(problem);
+        mStatus.setLine(u"错误:"_s + problem);
+    }
+}
 
 void WindowBoxes::Pressed(TranslateDirection direction) {
     mPressedDirection = direction;
@@ -50,10 +82,8 @@ void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection
     setOutputText(translation);
 }
 
-// Every character as the box holds it (toPlainText() would turn U+00A0 into a space and U+2028
-// into a line break); a paragraph break goes out as LF.
 QString WindowBoxes::inputText() const {
-    return mInput.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return mInput.text();
 }
 
 void WindowBoxes::setInputHighlighted(bool highlighted) {

@@ -3,22 +3,27 @@
 #include <QObject>
 #include <optional>
 
-#include "app/TranslateCommand.h"
+#include <QSet>
 
-class QTextEdit;
+#include "app/TranslateCommand.h"
+#include "ui/BoxReadings.h"
+
 class QWidget;
 
 namespace quorvane {
 
+class RubyTextBox;
 class StatusLine;
 
 // The window's boxes as the translate command sees them: the input, the output and the status
 // line, and the warning box over the window. Each text box draws its text in the glyph forms of
 // its language: the input follows its text until the first press, then the direction pressed;
-// the output the language translated into.
+// the output the language translated into. The readings shown over each box are in its language;
+// a dictionary that fails says so once in the status line, and its box goes on without them.
 class WindowBoxes : public TranslateCommandView {
 public:
-    WindowBoxes(QTextEdit &input, QTextEdit &output, StatusLine &status, QWidget &window);
+    WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status, QWidget &window,
+                const BoxReadings::Annotator &annotate);
 
     // A press in `direction`. An empty input, which flashes at once, has no text to draw in
     // another face.
@@ -27,6 +32,8 @@ public:
     void InputChanged();
     // `translation` in the output box, as a translation in `direction` would show it.
     void ShowTranslation(const QString &translation, TranslateDirection direction);
+    // Readings over both boxes, or none.
+    void ShowReadings(bool shown);
 
     // The language each box's text is drawn in, and read aloud in: the input's follows its text
     // until the first press; the output has none before a translation.
@@ -43,10 +50,16 @@ public:
     void showFailureMessage(const QString &text, const QString &cause) override;
 
 private:
-    QTextEdit &mInput;
-    QTextEdit &mOutput;
+    void ShowInLanguage(RubyTextBox &box, TextLanguage language);
+    void ReportReadingsProblem(const QString &problem);
+
+    RubyTextBox &mInput;
+    RubyTextBox &mOutput;
     StatusLine &mStatus;
     QWidget &mWindow;
+    BoxReadings &mInputReadings;
+    BoxReadings &mOutputReadings;
+    QSet<QString> mReportedProblems;
     // The direction of the last press; until the first, the input's language follows its text.
     std::optional<TranslateDirection> mPressedDirection;
 };

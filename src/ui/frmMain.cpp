@@ -20,6 +20,7 @@
 #include "ui/MessageBoxes.h"
 #include "ui/OutsideRequests.h"
 #include "ui/PictureButtonLooks.h"
+#include "ui/RubyTextBox.h"
 #include "ui/RuntimeErrorBox.h"
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
@@ -38,8 +39,8 @@ using namespace Qt::StringLiterals;
 constexpr QSize kClientSize(800, 576);
 const QColor kStatusGround(184, 219, 250);
 
-QTextEdit *CreateTextBox(const QString &name, QRect geometry, QWidget *parent) {
-    auto *box = new QTextEdit(parent);
+RubyTextBox *CreateTextBox(const QString &name, QRect geometry, QWidget *parent) {
+    auto *box = new RubyTextBox(parent);
     box->setObjectName(name);
     box->setGeometry(geometry);
     box->setAcceptRichText(false);
@@ -103,6 +104,13 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      u"对比翻译",
      u"用每个翻译服务翻译原文，并排对比译文",
      &frmMain::CompareServices},
+    {&frmMain::imgReadings,
+     u"imgReadings",
+     {579, 2, 33, 17},
+     QAccessible::CheckBox,
+     u"显示读音",
+     u"在原文和译文的字上方显示读音：日文标假名，中文标拼音",
+     &frmMain::imgReadings_Click},
     {&frmMain::Image5,
      u"Image5",
      {616, 2, 33, 17},
@@ -126,7 +134,8 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      &frmMain::Image7_Click},
 };
 
-frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *parent)
+frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
+                 const BoxReadings::Annotator &annotate, QWidget *parent)
     : SkinnedWindow(parent, Qt::Window | Qt::FramelessWindowHint) {
     // The skin decodes on a thread of its own while the window finds its font and builds its
     // controls.
@@ -141,7 +150,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings, QWidget *p
     setAttribute(Qt::WA_OpaquePaintEvent);
     CreateControls();
     CreatePictureControls();
-    mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this);
+    mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this, annotate);
+    ShowReadings(ReadReadingsShown());
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
     mSound = std::make_unique<SpeakerSink>();
@@ -170,6 +180,8 @@ void frmMain::CreateControls() {
             [this] { mTranslate->Cancel(); });
     connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Return, this), &QShortcut::activated, this,
             &frmMain::CompareServices);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_R, this), &QShortcut::activated, this,
+            &frmMain::imgReadings_Click);
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
@@ -327,6 +339,20 @@ void frmMain::ChooseServices() {
 
 void frmMain::ReportSettingsProblem(const QString &problem) {
     rtbMsg->setLine(u"错误:"_s + problem);
+}
+
+// The readings go on or off, and stay so for the next start.
+void frmMain::imgReadings_Click() {
+    const bool shown = !imgReadings->isChecked();
+    ShowReadings(shown);
+    if (const QString problem = WriteReadingsShown(shown); !problem.isEmpty()) {
+        rtbMsg->setLine(u"错误:"_s + problem);
+    }
+}
+
+void frmMain::ShowReadings(bool shown) {
+    imgReadings->setChecked(shown);
+    mBoxes->ShowReadings(shown);
 }
 
 void frmMain::Image6_Click() {

@@ -8,11 +8,12 @@
 #include "app/TranslateCommand.h"
 #include "common/WindowRequest.h"
 #include "config/Configuration.h"
+#include "readings/Annotator.h"
 #include "translation/TranslateRequest.h"
+#include "ui/BoxReadings.h"
 #include "ui/WindowAccessibility.h"
 
 class QCheckBox;
-class QTextEdit;
 
 namespace quorvane {
 
@@ -20,6 +21,7 @@ class ComparisonWindow;
 class ImageControl;
 class OutsideRequests;
 class PictureButtonLooks;
+class RubyTextBox;
 class StatusLine;
 class SoundSink;
 class WindowBoxes;
@@ -34,8 +36,9 @@ class frmMain : public SkinnedWindow {
     Q_OBJECT
 
 public:
+    // `annotate` gives the readings shown over the boxes.
     explicit frmMain(const ServiceChain &chain, CommandSettings settings = {},
-                     QWidget *parent = nullptr);
+                     const BoxReadings::Annotator &annotate = Annotate, QWidget *parent = nullptr);
     ~frmMain() override;
 
     const TranslateCommand &translateCommand() const { return *mTranslate; }
@@ -93,10 +96,12 @@ private:
     void Image6_Click();
     void Image7_Click();
     void imgServices_Click();
+    void imgReadings_Click();
+    void ShowReadings(bool shown);
     void Translate(TranslateDirection direction);
 
-    QTextEdit *txtTop = nullptr;
-    QTextEdit *txtDown = nullptr;
+    RubyTextBox *txtTop = nullptr;
+    RubyTextBox *txtDown = nullptr;
     StatusLine *rtbMsg = nullptr;
     QCheckBox *chkTop = nullptr;
     ImageControl *imgJa2Ch = nullptr;
@@ -108,6 +113,7 @@ private:
     ImageControl *Image7 = nullptr;
     ImageControl *imgServices = nullptr;
     ImageControl *imgCompare = nullptr;
+    ImageControl *imgReadings = nullptr;
     PictureButtonLooks *mLooks = nullptr;
 
     std::unique_ptr<WindowBoxes> mBoxes;

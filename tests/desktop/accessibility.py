@@ -15,6 +15,7 @@ PICTURES = {
     "关于": "push button",
     "翻译服务": "push button",
     "对比翻译": "push button",
+    "显示读音": "check box",
     "帮助": "link",
     "主页": "link",
     "朗读原文": "push button",
@@ -83,6 +84,8 @@ for name, role in PICTURES.items():
     matches = [node for node in nodes if node.name == name and node.getRoleName() == role]
     check(len(matches) == 1, f"no single {role} named {name}")
     check(actions(matches[0]) == ["Press"], f"{name} has the actions {actions(matches[0])}")
+readings = next(node for node in nodes if node.name == "显示读音")
+check(readings.getState().contains(pyatspi.STATE_CHECKABLE), "显示读音 is not a toggle")
 check(not [node for node in nodes if node.getRoleName() == "image"], "a picture is in the tree")
 check(all(node.name for node in nodes if node.getRoleName() in ("push button", "link")),
       "an unnamed control")

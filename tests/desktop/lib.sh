@@ -126,6 +126,7 @@ declare -A PLACES=(
     [input]="300 200"
     [background]="400 90"
     [services]="484 10"
+    [readings]="595 10"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.

@@ -127,6 +127,7 @@ void DrawBackground(QPainter &p) {
     p.setFont(SkinFont(11));
     p.drawText(QRect(471, 4, 24, 13), Qt::AlignCenter, u"服务"_s);
     p.drawText(QRect(508, 4, 24, 13), Qt::AlignCenter, u"对比"_s);
+    p.drawText(QRect(582, 4, 24, 13), Qt::AlignCenter, u"读音"_s);
     p.drawText(QRect(619, 4, 24, 13), Qt::AlignCenter, u"帮助"_s);
     p.drawText(QRect(656, 4, 24, 13), Qt::AlignCenter, u"关于"_s);
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTextEdit>
+#include <memory>
+
+#include "readings/ReadingSegment.h"
+
+class QMenu;
+
+namespace quorvane {
+
+// A reading as drawn: its text and the rectangle it takes in the viewport.
+struct PlacedReading {
+    QString reading;
+    QRectF place;
+};
+
+// A text box that can show above each piece of its text how that piece is read, in small type
+// (ruby). The text stays plain, editable and copyable: the readings are painted over the viewport
+// in room that taller lines leave above the glyphs. An edit drops the readings of the pieces it
+// touches and keeps the others over their pieces.
+class RubyTextBox : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit RubyTextBox(QWidget *parent = nullptr);
+
+    // Every character as the box holds it (toPlainText() would turn U+00A0 into a space and
+    // U+2028 into a line break); a paragraph break as LF.
+    QString text() const;
+
+    bool readingsShown() const { return mShown; }
+    // Makes room for the readings and draws them, or takes both away. The undo history goes:
+    // its steps would undo the room with the text.
+    void setReadingsShown(bool shown);
+    // Readings that run wider than their characters (pinyin) move the characters apart while
+    // they are shown.
+    void setReadingsWiderThanText(bool wider);
+    // The readings of `text`'s pieces, kept only while the box still holds that text.
+    void setReadings(const QString &text, const ReadingSegments &segments);
+
+    // The box's text as pieces, each with the reading shown over it; joined, they give text().
+    ReadingSegments readingSegments() const;
+    // Where the readings are drawn now.
+    QList<PlacedReading> placedReadings() const;
+    // The standard menu with "复制读音", which copies the readings in the flash-card form.
+    std::unique_ptr<QMenu> createReadingsMenu();
+    void copyReadings() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // A reading over the characters [start, start + length) of the document.
+    struct Reading {
+        int start;
+        int length;
+        QString reading;
+    };
+
+    QFont ReadingFont() const;
+    void ApplyLineHeight();
+    void ApplyCharacterSpacing();
+    void FollowEdit(int position, int removed, int added);
+    QList<PlacedReading> PlacedOnLines() const;
+
+    bool mShown = false;
+    bool mWider = false;
+    bool mFormatting = false;
+    qreal mLineHeight = 0;     // of every block while the readings are shown
+    QList<Reading> mReadings;  // in the text's order, apart
+};
+
+}  // namespace quorvane

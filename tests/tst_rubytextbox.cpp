@@ -1,0 +1,374 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include "ui/BoxReadings.h"
+#include "ui/RubyTextBox.h"
+#include "ui/WindowFont.h"
+
+using namespace quorvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A stand-in for the dictionaries: the longest known word at each place gets its reading, and
+// everything else none.
+Annotation KnownWords(const QString &text, ReadingLanguage) {
+    static const QMap<QString, QString> words{
+        {u"今日"_s, u"きょう"_s}, {u"晴"_s, u"は"_s},         {u"我"_s, u"wǒ"_s},
+        {u"在"_s, u"zài"_s},      {u"银行"_s, u"yín háng"_s}, {u"工作"_s, u"gōng zuò"_s},
+        {u"重"_s, u"zhòng"_s},    {u"窗"_s, u"chuāng"_s},     {u"双"_s, u"shuāng"_s},
+        {u"庄"_s, u"zhuāng"_s},   {u"床"_s, u"chuáng"_s},     {u"光"_s, u"guāng"_s},
+        {u"食"_s, u"た"_s},       {u"取"_s, u"と"_s},         {u"消"_s, u"け"_s}};
+    Annotation annotation;
+    for (int at = 0; at < text.size();) {
+        int length = 2;
+        while (length > 0 && !words.contains(text.mid(at, length))) {
+            --length;
+        }
+        const QString piece = text.mid(at, std::max(length, 1));
+        annotation.segments.append({piece, words.value(piece)});
+        at += piece.size();
+    }
+    return annotation;
+}
+
+// The rectangle the characters [start, end) of a one-line piece take in the viewport.
+QRect PieceRect(const QTextEdit &box, int start, int end) {
+    QTextCursor cursor(box.document());
+    cursor.setPosition(start);
+    const QRect first = box.cursorRect(cursor);
+    cursor.setPosition(end);
+    return first.united(box.cursorRect(cursor));
+}
+
+// Keys typed one by one, as an input method hands them over.
+void Type(QWidget *box, const QString &text) {
+    for (const QChar character : text) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(box, &key);
+    }
+}
+
+bool HasInk(const QImage &picture, const QRect &area, const QColor &ground) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (picture.pixelColor(x, y) != ground) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestRubyTextBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void readingsStandAboveTheirPieces_data();
+    void readingsStandAboveTheirPieces();
+    void readingsAreDrawnWhereTheyStand();
+    void pinyinStaysOverItsWords();
+    void readingsStayApartAndInsideTheBox_data();
+    void readingsStayApartAndInsideTheBox();
+    void aTextPutInWholeGetsItsRoomAgain();
+    void aLongTextPlacesOnlyTheReadingsInView();
+    void textStaysPlainAndEditable();
+    void showingTheReadingsIsNoEdit();
+    void aChangeOfLanguageKeepsTheUndoHistory();
+    void anEditDropsOnlyTheReadingsItTouches();
+    void readingsOfAnotherTextAreNotTaken();
+    void copyReadingsGivesTheFlashCardForm();
+    void readingsFollowTypingOffTheGuiThread();
+    void anAnnotationOfAnOlderTextIsDropped();
+    void aFailingDictionarySaysSoAndLeavesTheTextAlone();
+    void anEmptyBoxAsksForNoReadings();
+    void theJapaneseDictionaryReadsWhatIsTyped();
+
+private:
+    void Show(const QString &text, TextLanguage language = TextLanguage::Japanese);
+
+    std::unique_ptr<RubyTextBox> mBox;
+};
+
+void TestRubyTextBox::init() {
+    mBox = std::make_unique<RubyTextBox>();
+    mBox->setFont(LanguageFont(TextLanguage::Japanese, WindowFont()));
+    mBox->setAcceptRichText(false);
+    mBox->resize(785, 177);
+    mBox->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mBox.get()));
+}
+
+void TestRubyTextBox::cleanup() {
+    mBox.reset();
+}
+
+void TestRubyTextBox::Show(const QString &text, TextLanguage language) {
+    mBox->setFont(LanguageFont(language, WindowFont()));
+    mBox->setReadingsWiderThanText(language == TextLanguage::Chinese);
+    mBox->setPlainText(text);
+    mBox->setReadingsShown(true);
+    mBox->setReadings(text, KnownWords(text, ReadingLanguage::Japanese).segments);
+}
+
+void TestRubyTextBox::readingsStandAboveTheirPieces_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("starts");  // of the pieces that have readings, in order
+    QTest::addColumn<QList<int>>("ends");
+    QTest::newRow("first line") << u"今日は晴れです。"_s << QList{0, 3} << QList{2, 4};
+    QTest::newRow("second paragraph") << u"x\n食べる"_s << QList{2} << QList{3};
+    QTest::newRow("okurigana between") << u"取り消し"_s << QList{0, 2} << QList{1, 3};
+}
+
+// Each reading stands over the middle of its piece, above the line's glyphs and below the line
+// before it.
+void TestRubyTextBox::readingsStandAboveTheirPieces() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, starts);
+    QFETCH(QList<int>, ends);
+    Show(text);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    QCOMPARE(placed.size(), starts.size());
+    for (int i = 0; i < placed.size(); ++i) {
+        const QRect piece = PieceRect(*mBox, starts[i], ends[i]);
+        const QRectF reading = placed[i].place;
+        QVERIFY2(reading.bottom() <= piece.top(), qPrintable(placed[i].reading));
+        QVERIFY(qAbs(reading.center().x() - piece.center().x()) <= 1);
+        QVERIFY(reading.top() >= 0);
+        if (starts[i] > 0) {
+            const QRect before = PieceRect(*mBox, starts[i] - 1, starts[i] - 1);
+            QVERIFY(before.top() == piece.top() || reading.top() >= before.bottom());
+        }
+    }
+}
+
+void TestRubyTextBox::readingsAreDrawnWhereTheyStand() {
+    Show(u"今日は晴れです。"_s);
+    const QImage shown = mBox->viewport()->grab().toImage();
+    const QColor ground = mBox->palette().color(QPalette::Base);
+    for (const PlacedReading &reading : mBox->placedReadings()) {
+        QVERIFY(HasInk(shown, reading.place.toRect(), ground));
+    }
+    const QRect firstReading = mBox->placedReadings().first().place.toRect();
+    mBox->setReadings(mBox->text(), {});
+    QVERIFY(!HasInk(mBox->viewport()->grab().toImage(), firstReading, ground));
+}
+
+// Pinyin is wider than its characters: the readings of a line of words each stay over their word.
+void TestRubyTextBox::pinyinStaysOverItsWords() {
+    const QString text = u"我在银行工作。"_s.repeated(3);
+    Show(text, TextLanguage::Chinese);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    int at = 0;
+    int index = 0;
+    for (const ReadingSegment &segment : KnownWords(text, ReadingLanguage::Chinese).segments) {
+        if (!segment.reading.isEmpty()) {
+            const QRect piece = PieceRect(*mBox, at, at + int(segment.text.size()));
+            const qreal middle = placed.at(index++).place.center().x();
+            QVERIFY2(middle > piece.left() && middle < piece.right(), qPrintable(segment.text));
+        }
+        at += segment.text.size();
+    }
+    QCOMPARE(index, placed.size());
+}
+
+void TestRubyTextBox::readingsStayApartAndInsideTheBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("pinyin wider than its characters") << u"我在银行工作。"_s.repeated(12) << 785;
+    QTest::newRow("a line of long syllables") << u"窗双庄床光"_s.repeated(20) << 785;
+    QTest::newRow("a box narrower than one reading") << u"窗双庄"_s << 40;
+    QTest::newRow("at the right edge") << u"。"_s.repeated(63) + u"重"_s << 785;
+}
+
+void TestRubyTextBox::readingsStayApartAndInsideTheBox() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    mBox->resize(width, 177);
+    Show(text, TextLanguage::Chinese);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    QVERIFY(!placed.isEmpty());
+    // Inside but for rounding.
+    const QRectF inside = QRectF(mBox->viewport()->rect()).adjusted(-0.01, 0, 0.01, 0);
+    for (int i = 0; i < placed.size(); ++i) {
+        QVERIFY2(
+            placed[i].place.left() >= inside.left() && placed[i].place.right() <= inside.right(),
+            qPrintable(placed[i].reading));
+        for (int j = i + 1; j < placed.size(); ++j) {
+            QVERIFY2(!placed[i].place.intersects(placed[j].place),
+                     qPrintable(placed[i].reading + u' ' + placed[j].reading));
+        }
+    }
+}
+
+// A translation replaces the whole text while the readings are shown.
+void TestRubyTextBox::aTextPutInWholeGetsItsRoomAgain() {
+    mBox->setReadingsShown(true);
+    const QString text = u"x\n今日は"_s;
+    mBox->setPlainText(text);
+    mBox->setReadings(text, KnownWords(text, ReadingLanguage::Japanese).segments);
+    QTRY_VERIFY(mBox->placedReadings().first().place.top() >= PieceRect(*mBox, 0, 1).bottom());
+    QVERIFY(mBox->placedReadings().first().place.bottom() <= PieceRect(*mBox, 2, 4).top());
+}
+
+void TestRubyTextBox::aLongTextPlacesOnlyTheReadingsInView() {
+    const QString text = u"今日は晴れです。\n"_s.repeated(10000);
+    Show(text);
+    mBox->verticalScrollBar()->setValue(mBox->verticalScrollBar()->maximum() / 2);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    QVERIFY(!placed.isEmpty());
+    QVERIFY(placed.size() < 100);
+    for (const PlacedReading &reading : placed) {
+        QVERIFY(reading.place.bottom() > -20 && reading.place.top() < mBox->viewport()->height());
+    }
+    QCOMPARE(mBox->readingSegments().size(), 40000);
+}
+
+void TestRubyTextBox::textStaysPlainAndEditable() {
+    Show(u"今日は晴れです。"_s);
+    mBox->setFocus();
+    mBox->moveCursor(QTextCursor::End);
+    QTest::keyClicks(mBox.get(), u"abc"_s);
+    QCOMPARE(mBox->toPlainText(), u"今日は晴れです。abc"_s);
+    mBox->undo();
+    QCOMPARE(mBox->toPlainText(), u"今日は晴れです。"_s);
+    mBox->selectAll();
+    mBox->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"今日は晴れです。"_s);
+}
+
+// Showing or hiding the readings changes no text: no textChanged, which would cancel a
+// translation.
+void TestRubyTextBox::showingTheReadingsIsNoEdit() {
+    mBox->setPlainText(u"今日は晴れです。"_s);
+    QSignalSpy changed(mBox.get(), &QTextEdit::textChanged);
+    mBox->setReadingsWiderThanText(true);
+    mBox->setReadingsShown(true);
+    mBox->setReadingsShown(false);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!mBox->document()->isUndoAvailable());
+}
+
+// The input box changes its face with each press of a direction: here the Chinese and Japanese
+// faces that the set-up installs, whose lines differ in height.
+void TestRubyTextBox::aChangeOfLanguageKeepsTheUndoHistory() {
+    mBox->setReadingsShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日"_s);
+    for (const QString &family : {u"WenQuanYi Micro Hei"_s, u"IPAexGothic"_s}) {
+        QFont face = WindowFont();
+        face.setFamilies({family});
+        mBox->setFont(face);
+        QVERIFY2(mBox->document()->isUndoAvailable(), qPrintable(family));
+    }
+    mBox->undo();
+    QVERIFY(mBox->toPlainText().size() < 2);
+}
+
+void TestRubyTextBox::anEditDropsOnlyTheReadingsItTouches() {
+    Show(u"今日は晴れです。"_s);
+    QTextCursor cursor(mBox->document());
+    cursor.insertText(u"ab"_s);
+    cursor.setPosition(3);
+    cursor.insertText(u"x"_s);
+    const ReadingSegments expected{{u"ab今x日は"_s, {}}, {u"晴"_s, u"は"_s}, {u"れです。"_s, {}}};
+    QCOMPARE(mBox->readingSegments(), expected);
+}
+
+void TestRubyTextBox::readingsOfAnotherTextAreNotTaken() {
+    mBox->setPlainText(u"今日"_s);
+    mBox->setReadingsShown(true);
+    mBox->setReadings(u"今日は"_s, KnownWords(u"今日は"_s, ReadingLanguage::Japanese).segments);
+    QVERIFY(mBox->placedReadings().isEmpty());
+}
+
+void TestRubyTextBox::copyReadingsGivesTheFlashCardForm() {
+    Show(u"今日は晴れです。"_s);
+    const std::unique_ptr<QMenu> menu = mBox->createReadingsMenu();
+    QAction *copy = menu->findChild<QAction *>(u"copyReadings"_s);
+    QVERIFY(copy);
+    QCOMPARE(copy->text(), u"复制读音"_s);
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"今日[きょう]は 晴[は]れです。"_s);
+}
+
+void TestRubyTextBox::readingsFollowTypingOffTheGuiThread() {
+    QThread *annotatingThread = nullptr;
+    BoxReadings readings(*mBox, [&](const QString &text, ReadingLanguage language) {
+        annotatingThread = QThread::currentThread();
+        return KnownWords(text, language);
+    });
+    readings.setShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日は"_s);
+    QTRY_COMPARE(mBox->placedReadings().size(), 1);
+    QCOMPARE(mBox->placedReadings().first().reading, u"きょう"_s);
+    QVERIFY(annotatingThread != QThread::currentThread());
+}
+
+void TestRubyTextBox::anAnnotationOfAnOlderTextIsDropped() {
+    QSemaphore release;
+    QStringList annotated;
+    BoxReadings readings(*mBox, [&](const QString &text, ReadingLanguage language) {
+        release.acquire();
+        annotated.append(text);
+        return KnownWords(text, language);
+    });
+    readings.setShown(true);
+    mBox->setPlainText(u"今日"_s);
+    QTest::qWait(100);  // the first annotation has started and waits
+    mBox->setPlainText(u"晴れ"_s);
+    release.release(2);
+    QTRY_COMPARE(annotated, (QStringList{u"今日"_s, u"晴れ"_s}));
+    QTRY_COMPARE(mBox->readingSegments(), (ReadingSegments{{u"晴"_s, u"は"_s}, {u"れ"_s, {}}}));
+}
+
+void TestRubyTextBox::aFailingDictionarySaysSoAndLeavesTheTextAlone() {
+    BoxReadings readings(*mBox, [](const QString &, ReadingLanguage) {
+        return Annotation{{}, u"没有日文词典：请安装 mecab-ipadic-utf8"_s};
+    });
+    QSignalSpy failed(&readings, &BoxReadings::failed);
+    readings.setShown(true);
+    mBox->setPlainText(u"今日"_s);
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), u"没有日文词典：请安装 mecab-ipadic-utf8"_s);
+    QCOMPARE(mBox->toPlainText(), u"今日"_s);
+    QVERIFY(mBox->placedReadings().isEmpty());
+}
+
+// A window that starts with its readings shown loads no dictionary before there is text.
+void TestRubyTextBox::anEmptyBoxAsksForNoReadings() {
+    std::atomic<int> asked = 0;
+    BoxReadings readings(*mBox, [&asked](const QString &text, ReadingLanguage language) {
+        ++asked;
+        return KnownWords(text, language);
+    });
+    readings.setShown(true);
+    readings.setLanguage(ReadingLanguage::Chinese);
+    QTest::qWait(200);
+    QCOMPARE(asked, 0);
+    mBox->setPlainText(u"晴"_s);
+    QTRY_COMPARE(asked, 1);
+}
+
+void TestRubyTextBox::theJapaneseDictionaryReadsWhatIsTyped() {
+    BoxReadings readings(*mBox, Annotate);
+    readings.setShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日は晴れです。"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(mBox->placedReadings().size(), 2, 10000);
+    QCOMPARE(FlashCardForm(mBox->readingSegments()), u"今日[きょう]は 晴[は]れです。"_s);
+}
+
+QTEST_MAIN(TestRubyTextBox)
+#include "tst_rubytextbox.moc"

@@ -1,0 +1,136 @@
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "config/Configuration.h"
+#include "support/LoopbackServer.h"
+#include "support/ServiceStandIns.h"
+#include "support/WindowDriver.h"
+#include "ui/ImageControl.h"
+#include "ui/RubyTextBox.h"
+#include "ui/StatusLine.h"
+#include "ui/frmMain.h"
+
+using namespace quorvane;
+using namespace Qt::StringLiterals;
+using namespace window_driver;
+
+namespace {
+
+// A stand-in for the dictionaries that tells the languages apart: every character read as "ja"
+// in Japanese, "zh" in Chinese.
+Annotation ReadingTheLanguage(const QString &text, ReadingLanguage language) {
+    Annotation annotation;
+    for (const QChar character : text) {
+        annotation.segments.append(
+            {character, language == ReadingLanguage::Japanese ? u"ja"_s : u"zh"_s});
+    }
+    return annotation;
+}
+
+// The languages that the readings over `box` are in.
+QSet<QString> ReadingsOver(const RubyTextBox *box) {
+    QSet<QString> readings;
+    for (const PlacedReading &placed : box->placedReadings()) {
+        readings.insert(placed.reading);
+    }
+    return readings;
+}
+
+}  // namespace
+
+class TestWindowReadings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void toggleIsRememberedForTheNextWindow();
+    void readingsFollowTheBoxesLanguages();
+    void aFailingDictionaryIsReportedOnce();
+
+private:
+    void open(const BoxReadings::Annotator &annotate = ReadingTheLanguage);
+    RubyTextBox *box(const QString &name) const {
+        return Control<RubyTextBox>(mWindow.get(), name);
+    }
+    ImageControl *toggle() const { return Control<ImageControl>(mWindow.get(), u"imgReadings"_s); }
+
+    std::unique_ptr<QTemporaryDir> mConfigHome;
+    std::unique_ptr<LoopbackServer> mServer;
+    std::unique_ptr<frmMain> mWindow;
+};
+
+void TestWindowReadings::init() {
+    mConfigHome = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    mServer = std::make_unique<LoopbackServer>(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"今天"_s))));
+}
+
+void TestWindowReadings::cleanup() {
+    mWindow.reset();
+    mServer.reset();
+    mConfigHome.reset();
+}
+
+void TestWindowReadings::open(const BoxReadings::Annotator &annotate) {
+    mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(mServer->root())},
+                                        CommandSettings{}, annotate);
+    QVERIFY(ShowActive(mWindow.get()));
+}
+
+void TestWindowReadings::toggleIsRememberedForTheNextWindow() {
+    open();
+    QVERIFY(!toggle()->isChecked());
+    QVERIFY(!box(u"txtTop"_s)->readingsShown());
+    Click(mWindow.get(), u"imgReadings"_s);
+    QVERIFY(toggle()->isChecked());
+    QVERIFY(box(u"txtTop"_s)->readingsShown() && box(u"txtDown"_s)->readingsShown());
+    QCOMPARE(QSettings(SettingsPath(), QSettings::IniFormat).value(u"readings/show"_s),
+             QVariant(u"true"_s));
+
+    open();
+    QVERIFY(toggle()->isChecked());
+    QVERIFY(box(u"txtTop"_s)->readingsShown() && box(u"txtDown"_s)->readingsShown());
+    QTest::keyClick(box(u"txtTop"_s), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(!toggle()->isChecked());
+    QVERIFY(!box(u"txtTop"_s)->readingsShown());
+    QVERIFY(!ReadReadingsShown());
+}
+
+// The input box by its text until the first press, then by the direction pressed; the output box
+// in the language translated into.
+void TestWindowReadings::readingsFollowTheBoxesLanguages() {
+    open();
+    Click(mWindow.get(), u"imgReadings"_s);
+    box(u"txtTop"_s)->setPlainText(u"今日は"_s);
+    QTRY_COMPARE(ReadingsOver(box(u"txtTop"_s)), QSet{u"ja"_s});
+    Click(mWindow.get(), u"imgCh2Ja"_s);
+    QTRY_COMPARE(ReadingsOver(box(u"txtTop"_s)), QSet{u"zh"_s});
+    QTRY_COMPARE(ReadingsOver(box(u"txtDown"_s)), QSet{u"ja"_s});
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QTRY_COMPARE(ReadingsOver(box(u"txtTop"_s)), QSet{u"ja"_s});
+    QTRY_COMPARE(ReadingsOver(box(u"txtDown"_s)), QSet{u"zh"_s});
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"今天"_s);
+}
+
+void TestWindowReadings::aFailingDictionaryIsReportedOnce() {
+    const QString problem = u"没有日文词典，请安装 mecab-ipadic-utf8"_s;
+    open([problem](const QString &text, ReadingLanguage) {
+        return Annotation{{{text, {}}}, problem};
+    });
+    auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);
+    Click(mWindow.get(), u"imgReadings"_s);
+    box(u"txtTop"_s)->setPlainText(u"今日は"_s);
+    QTRY_COMPARE(status->toPlainText(), u"错误:"_s + problem);
+    status->setLine(u"状态:就绪"_s);
+    box(u"txtTop"_s)->setPlainText(u"明日は"_s);
+    QTest::qWait(300);
+    QCOMPARE(status->toPlainText(), u"状态:就绪"_s);
+    QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"明日は"_s);
+    QVERIFY(box(u"txtTop"_s)->placedReadings().isEmpty());
+}
+
+QTEST_MAIN(TestWindowReadings)
+#include "tst_windowreadings.moc"
