@@ -21,6 +21,8 @@ namespace {
 const QStringList kButtons = {u"imgJa2Ch"_s, u"imgCh2Ja"_s, u"imgMin"_s, u"imgClose"_s};
 const QStringList kHotspots = {u"imgServices"_s, u"imgCompare"_s, u"imgHistory"_s, u"imgReadings"_s,
                                u"Image5"_s,      u"Image6"_s,     u"Image7"_s};
+// The boxes' speakers, at their corners.
+const QStringList kSpeakers = {u"imgReadInput"_s, u"imgReadOutput"_s};
 
 // Catches the addresses handed to the web browser.
 class UrlCatcher : public QObject {
@@ -51,6 +53,7 @@ private slots:
     void controlsHaveAccessibleNames();
     void pressActionDoesWhatAClickDoes_data();
     void pressActionDoesWhatAClickDoes();
+    void speakerReadsTheInputOnTheSoundDevice();
     void accessibleTreeLeavesOutTheHiddenPictures();
     void statusBarReadsTheStatusLine();
     void aToggleShowsAndSaysWhetherItIsOn();
@@ -191,7 +194,7 @@ void TestPictureButtons::looksFollowTheMouse() {
 }
 
 void TestPictureButtons::hotControlsShowTheHandPointer() {
-    for (const QString &name : kButtons + kHotspots) {
+    for (const QString &name : kButtons + kHotspots + kSpeakers) {
         QCOMPARE(Control(mWindow.get(), name)->cursor().shape(), Qt::PointingHandCursor);
     }
     QCOMPARE(mWindow->cursor().shape(), Qt::ArrowCursor);
@@ -246,12 +249,12 @@ void TestPictureButtons::aboutBoxShowsItsEightLines() {
 
 void TestPictureButtons::controlsHaveAccessibleNames() {
     QSet<QString> names;
-    for (const QString &name : kButtons + kHotspots) {
+    for (const QString &name : kButtons + kHotspots + kSpeakers) {
         const QWidget *widget = Control(mWindow.get(), name);
         QVERIFY2(!widget->accessibleDescription().isEmpty(), qPrintable(name));
         names.insert(widget->accessibleName());
     }
-    QCOMPARE(names.size(), kButtons.size() + kHotspots.size());
+    QCOMPARE(names.size(), kButtons.size() + kHotspots.size() + kSpeakers.size());
     QVERIFY(!names.contains(QString()));
 }
 
@@ -277,6 +280,17 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
                           << u"opens http://127.0.0.1:9/world/jiantizi/"_s;
     QTest::newRow("maker") << u"Image7"_s << QAccessible::Link
                            << u"opens "_s + QString::fromUtf16(maker::kHomePage);
+    const QString nothingToRead = u"status 错误:没有可以朗读的文字。"_s;
+    QTest::newRow("朗读原文") << u"imgReadInput"_s << QAccessible::PushButton << nothingToRead;
+    QTest::newRow("朗读译文") << u"imgReadOutput"_s << QAccessible::PushButton << nothingToRead;
+}
+
+// The input box read in its language, through the window's sound device: there is none here.
+void TestPictureButtons::speakerReadsTheInputOnTheSoundDevice() {
+    Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫がいる。"_s);
+    Click(mWindow.get(), u"imgReadInput"_s);
+    QTRY_COMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
+                 u"错误:找不到声音设备，无法播放朗读。"_s);
 }
 
 // A screen reader presses the control through its one action; the window does what a left

@@ -12,6 +12,8 @@ packages=(
   libtesseract-dev tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim
   libmecab-dev mecab-ipadic-utf8 unicode-data libbz2-dev
   fonts-wqy-microhei fonts-ipaexfont-gothic fontconfig libfontconfig-dev
+  open-jtalk open-jtalk-mecab-naist-jdic hts-voice-nitech-jp-atr503-m001
+  espeak-ng qt6-multimedia-dev
 )
 test_packages=(
   openssl gnome-keyring
@@ -19,7 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool xclip x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file lintian man-db
-  weston xwayland
+  weston xwayland sox
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
 # How long to wait for another package manager to finish.
@@ -57,6 +59,24 @@ apt_get() {
   wait_for_apt_locks "$lock_wait_seconds"
   $sudo apt-get -q -o DPkg::Lock::Timeout="$lock_wait_seconds" "$@"
 }
+# enable_contrib: Open JTalk's voice is in Debian's contrib component, which a fresh system's
+# sources leave out. Adds contrib beside main to the entries of this release, in either format of
+# the sources: the deb822 .sources files, a stanza each, and the one-line sources.list.
+enable_contrib() {
+  local codename file
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && $sudo perl -00 -pi -e \
+      "s/^(Components:(?=.*\\bmain\\b)(?!.*\\bcontrib\\b).*)\$/\$1 contrib/m if /^Suites:.*\\b$codename/m" \
+      "$file"
+  done
+  [ -f /etc/apt/sources.list ] && $sudo perl -pi -e \
+    "s/\\bmain\\b/main contrib/ if /^deb(-src)?\\s.*\\s$codename\\S*\\s/ && !/\\bcontrib\\b/" \
+    /etc/apt/sources.list
+  return 0
+}
+
+[[ " ${missing[*]} " == *" hts-voice-nitech-jp-atr503-m001 "* ]] && enable_contrib
 apt_get update
 apt_get install -y --no-install-recommends "${missing[@]}"
 install_cedict

@@ -14,6 +14,7 @@
 #include "ui/QuorvaneApplication.h"
 #include "ui/WindowServices.h"
 #include "ui/frmMain.h"
+#include "voice/playback/SpeakerSink.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ int RunFromTerminal(const QCoreApplication &) {
     input.open(stdin, QIODevice::ReadOnly);
     output.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     errors.open(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return quorvane::RunCommandLine(QCoreApplication::arguments(), input, output, errors);
+    return quorvane::RunCommandLine(QCoreApplication::arguments(), input, output, errors, {},
+                                    quorvane::PlayOnSpeaker);
 }
 
 int RunFromTerminal(int argc, char **argv) {

@@ -52,6 +52,18 @@ QCommandLineOption ServicesOption() {
                            "in a new one when none runs.")};
 }
 
+struct SpeakOptions {
+    QCommandLineOption speak{
+        QStringLiteral("speak"),
+        QStringLiteral("Read the text aloud instead of translating it, offline: as Japanese "
+                       "with --ja2ch, as Chinese with --ch2ja, and with --auto as Japanese if "
+                       "it has any kana. Open JTalk reads Japanese, espeak-ng Chinese.")};
+    QCommandLineOption speakTo{
+        QStringLiteral("speak-to"),
+        QStringLiteral("Read the text aloud into the WAV file FILE instead of playing it."),
+        QStringLiteral("FILE")};
+};
+
 struct KeyOptions {
     QCommandLineOption store{QStringLiteral("store-key"),
                              QStringLiteral("Read the key of the service NAME from standard input "
@@ -219,7 +231,7 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
 }  // namespace
 
 int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
-                   QIODevice &errors, const FetchContext &context) {
+                   QIODevice &errors, const FetchContext &context, const PlayAloud &play) {
     QCommandLineParser parser;
     parser.setApplicationDescription(Description());
     const Directions directions;
@@ -231,10 +243,12 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     const CompareOptions comparing;
     const QCommandLineOption readings = ReadingsOption();
     const HistoryOptions history;
+    const SpeakOptions speaking;
     parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
-                       readings, comparing.json, serviceOption, selection, screenArea, services,
-                       keyOptions.store, keyOptions.forget, history.show, history.limit,
-                       history.exportTo, history.forget, history.keepNone});
+                       readings, comparing.json, speaking.speak, speaking.speakTo, serviceOption,
+                       selection, screenArea, services, keyOptions.store, keyOptions.forget,
+                       history.show, history.limit, history.exportTo, history.forget,
+                       history.keepNone});
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
@@ -318,6 +332,16 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
         return usageError(directionsGiven == 0
                               ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
                               : QStringLiteral("Choose one direction only."));
+    }
+    if (parser.isSet(speaking.speak) || parser.isSet(speaking.speakTo)) {
+        if (parser.isSet(comparing.compare) || parser.isSet(readings) ||
+            parser.isSet(serviceOption)) {
+            return usageError(QStringLiteral(
+                "--speak only reads aloud: it takes no --compare, --readings or --service."));
+        }
+        const QString text = TextOf(parser, input);
+        return SpeakOnTerminal(text, SourceLanguage(DirectionOf(parser, directions, text)),
+                               parser.value(speaking.speakTo), play, errors);
     }
     const AnswerForm form = parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
     if (parser.isSet(readings)) {

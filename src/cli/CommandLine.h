@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "cli/TerminalSpeech.h"
 #include "common/ExitStatus.h"
 #include "common/WindowRequest.h"
 #include "config/Configuration.h"
@@ -13,11 +14,11 @@ namespace quorvane {
 
 // One translation from a terminal, or a comparison of the chain's services: `arguments` as the
 // program got them (its name first), the text from them or else from `input`, the translation
-// or the answers on `output`, messages on `errors`. Returns the exit status. Needs only a
-// QCoreApplication, whose events it dispatches while the services answer; of `context`, the
-// limits and the certificate authorities count.
+// or the answers on `output`, messages on `errors`; or, with --speak, the text read aloud through
+// `play`. Returns the exit status. Needs only a QCoreApplication, whose events it dispatches while
+// the services answer; of `context`, the limits and the certificate authorities count.
 int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
-                   QIODevice &errors, const FetchContext &context = {});
+                   QIODevice &errors, const FetchContext &context = {}, const PlayAloud &play = {});
 
 struct WindowRun {
     ServiceChainOrError service;

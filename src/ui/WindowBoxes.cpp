@@ -64,8 +64,16 @@ void WindowBoxes::Pressed(TranslateDirection direction) {
 
 void WindowBoxes::InputChanged() {
     if (!mPressedDirection) {
-        ShowInLanguage(mInput, SourceLanguage(DirectionOfText(inputText())));
+        ShowInLanguage(mInput, inputLanguage());
     }
+}
+
+TextLanguage WindowBoxes::inputLanguage() const {
+    return SourceLanguage(mPressedDirection ? *mPressedDirection : DirectionOfText(inputText()));
+}
+
+std::optional<TextLanguage> WindowBoxes::outputLanguage() const {
+    return mPressedDirection ? std::optional(TargetLanguage(*mPressedDirection)) : std::nullopt;
 }
 
 void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection direction) {

@@ -37,6 +37,11 @@ public:
     // A kept translation back in the boxes: `source` in the input, `translation` in the output.
     void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 
+    // The language each box's text is drawn in, and read aloud in: the input's follows its text
+    // until the first press; the output has none before a translation.
+    TextLanguage inputLanguage() const;
+    std::optional<TextLanguage> outputLanguage() const;
+
     QString inputText() const override;
     void setInputHighlighted(bool highlighted) override;
     void setStatusText(const QString &text) override;

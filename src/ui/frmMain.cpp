@@ -27,7 +27,9 @@
 #include "ui/WindowBoxes.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowHistory.h"
+#include "ui/WindowReading.h"
 #include "ui/WindowServices.h"
+#include "voice/playback/SpeakerSink.h"
 
 namespace quorvane {
 
@@ -162,6 +164,10 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
+    mSound = std::make_unique<SpeakerSink>();
+    mReading = std::make_unique<WindowReading>(
+        *txtTop, [this] { return std::optional(mBoxes->inputLanguage()); }, *txtDown,
+        [this] { return mBoxes->outputLanguage(); }, *rtbMsg, *mSound, *this);
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mOutside = new OutsideRequests(*this, *rtbMsg);

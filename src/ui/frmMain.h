@@ -23,8 +23,10 @@ class OutsideRequests;
 class PictureButtonLooks;
 class RubyTextBox;
 class StatusLine;
+class SoundSink;
 class WindowBoxes;
 class WindowHistory;
+class WindowReading;
 class WindowServices;
 struct SkinImages;
 
@@ -124,6 +126,9 @@ private:
     ComparisonWindow *mComparison = nullptr;
     WindowHistory *mHistory = nullptr;
     OutsideRequests *mOutside = nullptr;
+    // 朗读: the sound device, and the boxes' readings into it, which go first.
+    std::unique_ptr<SoundSink> mSound;
+    std::unique_ptr<WindowReading> mReading;
 };
 
 }  // namespace quorvane

@@ -19,6 +19,8 @@ PICTURES = {
     "显示读音": "check box",
     "帮助": "link",
     "主页": "link",
+    "朗读原文": "push button",
+    "朗读译文": "push button",
 }
 
 

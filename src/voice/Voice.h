@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <optional>
+
+#include "translation/TranslateDirection.h"
+
+namespace quorvane {
+
+// Audio as 16-bit little-endian PCM samples, channels interleaved.
+struct PcmAudio {
+    int sampleRate = 0;
+    int channels = 1;
+    QByteArray samples;
+};
+
+// A speech engine's command: Open JTalk for Japanese, espeak-ng's pinyin voice for Mandarin.
+// Either reads one sentence on standard input and writes its audio as WAV on standard output,
+// so that the text appears in no argument and no file.
+struct Voice {
+    TextLanguage language;
+    QString program;
+    QStringList arguments;
+    // A sentence takes either engine well under a second; one that takes this long hangs.
+    int sentenceBoundMs = 20'000;
+};
+
+struct VoiceOrProblem {
+    std::optional<Voice> voice;
+    QString problem;  // one sentence naming the packages to install
+};
+
+// The voice that speaks `language` here, or what to install for it. The engines are found on
+// PATH; their data is looked up under the folder QUORVANE_VOICE_DATA_ROOT names, in place of the
+// system's root, where it is set (tests point it at an empty folder).
+VoiceOrProblem VoiceFor(TextLanguage language);
+
+struct SynthesisResult {
+    PcmAudio audio;
+    QString problem;  // empty, or why the engine gave no audio
+};
+
+// The audio of `words`, which Mandarin gives as tone-marked pinyin. The engine runs in a process
+// of its own, bounded in time: one that hangs, or `stop` set, ends it. Blocks until then; the
+// window calls it off its own thread.
+SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::atomic_bool &stop);
+
+// The PCM samples of a WAV file's bytes, also of one streamed with no length in its header;
+// none when they are not 16-bit PCM.
+std::optional<PcmAudio> PcmOfWave(const QByteArray &wave);
+
+}  // namespace quorvane
