@@ -7,6 +7,24 @@
 
 namespace quorvane {
 
+void SkinnedWindow::ShowActivated() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+// Setting the hint through QWidget would hide the window and re-create its native window, which
+// loses the activation; the window system is told directly instead, and the widget's flags kept
+// in step with it.
+void SkinnedWindow::KeepOnTop(bool onTop) {
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow *window = windowHandle()) {
+        window->setFlags(flags);
+    }
+}
+
 void SkinnedWindow::SetSkin(QPixmap background, const QBitmap &shape) {
     mBackground = std::move(background);
     setMask(shape);

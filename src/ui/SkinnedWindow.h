@@ -17,6 +17,11 @@ class SkinnedWindow : public QWidget {
 public:
     using QWidget::QWidget;
 
+    // Shown, restored when minimised, raised and active.
+    void ShowActivated();
+    // Kept above the other windows, or not.
+    void KeepOnTop(bool onTop);
+
 protected:
     // The picture that covers the window, and the shape that its see-through pixels leave: they
     // are neither drawn nor hit.

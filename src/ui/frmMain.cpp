@@ -11,9 +11,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QUrl>
-#include <QWindow>
 
-#include "ui/ComparisonWindow.h"
 #include "ui/ImageControl.h"
 #include "ui/InputFocusRules.h"
 #include "ui/MakerInfo.h"
@@ -25,6 +23,7 @@
 #include "ui/SkinPictures.h"
 #include "ui/StatusLine.h"
 #include "ui/WindowBoxes.h"
+#include "ui/WindowComparison.h"
 #include "ui/WindowFont.h"
 #include "ui/WindowHistory.h"
 #include "ui/WindowReading.h"
@@ -164,6 +163,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
+    mComparison = new WindowComparison(*mTranslate, *mBoxes, mHistory->keeper(), *this);
     mSound = std::make_unique<SpeakerSink>();
     mReading = std::make_unique<WindowReading>(
         *txtTop, [this] { return std::optional(mBoxes->inputLanguage()); }, *txtDown,
@@ -267,16 +267,8 @@ void frmMain::Form_Unload() {
     QCoreApplication::quit();
 }
 
-// Setting the hint through QWidget would hide the window and re-create its native window, which
-// loses the activation; the window system is told directly instead, and the widget's flags kept
-// in step with it.
 void frmMain::chkTop_Click() {
-    const Qt::WindowFlags flags =
-        windowFlags().setFlag(Qt::WindowStaysOnTopHint, chkTop->checkState() != Qt::Unchecked);
-    overrideWindowFlags(flags);
-    if (QWindow *window = windowHandle()) {
-        window->setFlags(flags);
-    }
+    KeepOnTop(chkTop->checkState() != Qt::Unchecked);
 }
 
 void frmMain::imgJa2Ch_Click() {
@@ -293,13 +285,6 @@ void frmMain::imgMin_Click() {
 
 void frmMain::imgClose_Click() {
     close();
-}
-
-void frmMain::ShowActivated() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
 }
 
 RequestedWindow &frmMain::requests() {
@@ -334,14 +319,7 @@ void frmMain::CompareServices() {
         Translate(direction);
         return;
     }
-    if (!mComparison) {
-        mComparison = new ComparisonWindow(this, &mHistory->keeper());
-        connect(mComparison, &ComparisonWindow::used, this,
-                [this](const QString &translation, TranslateDirection direction) {
-                    mBoxes->ShowTranslation(translation, direction);
-                });
-    }
-    mComparison->Compare(text, direction, mTranslate->chain(), {.limits = mTranslate->limits()});
+    mComparison->Compare(text, direction);
 }
 
 void frmMain::ChooseServices() {

@@ -17,7 +17,6 @@ class QCheckBox;
 
 namespace quorvane {
 
-class ComparisonWindow;
 class ImageControl;
 class OutsideRequests;
 class PictureButtonLooks;
@@ -25,6 +24,7 @@ class RubyTextBox;
 class StatusLine;
 class SoundSink;
 class WindowBoxes;
+class WindowComparison;
 class WindowHistory;
 class WindowReading;
 class WindowServices;
@@ -43,8 +43,6 @@ public:
     ~frmMain() override;
 
     const TranslateCommand &translateCommand() const { return *mTranslate; }
-    // Shown, restored when minimised, raised and active.
-    void ShowActivated();
     // Puts `text` into the input box in place of what was there and translates it in the
     // direction that Ctrl+Return would choose, in place of a translation in progress.
     void TranslateText(const QString &text);
@@ -123,7 +121,7 @@ private:
     std::unique_ptr<WindowBoxes> mBoxes;
     std::unique_ptr<TranslateCommand> mTranslate;
     WindowServices *mServices = nullptr;
-    ComparisonWindow *mComparison = nullptr;
+    WindowComparison *mComparison = nullptr;
     WindowHistory *mHistory = nullptr;
     OutsideRequests *mOutside = nullptr;
     // 朗读: the sound device, and the boxes' readings into it, which go first.
