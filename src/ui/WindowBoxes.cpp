@@ -1,5 +1,7 @@
 #include "ui/WindowBoxes.h"
 
+#include "config/Configuration.h"
+
 #include <QApplication>
 
 #include "ui/MessageBoxes.h"
@@ -46,6 +48,19 @@ void WindowBoxes::ShowInLanguage(RubyTextBox &box, TextLanguage language) {
 void WindowBoxes::ShowReadings(bool shown) {
     mInputReadings.setShown(shown);
     mOutputReadings.setShown(shown);
+}
+
+bool WindowBoxes::ShowReadingsAsKept() {
+    const bool shown = ReadReadingsShown();
+    ShowReadings(shown);
+    return shown;
+}
+
+void WindowBoxes::KeepReadingsShown(bool shown) {
+    ShowReadings(shown);
+    if (const QString problem = WriteReadingsShown(shown); !problem.isEmpty()) {
+        mStatus.setLine(u"错误:"_s + problem);
+    }
 }
 
 void WindowBoxes::ReportReadingsProblem(const QString &problem) {

@@ -34,6 +34,10 @@ public:
     void ShowTranslation(const QString &translation, TranslateDirection direction);
     // Readings over both boxes, or none.
     void ShowReadings(bool shown);
+    // Readings shown as the settings file keeps them; whether they are.
+    bool ShowReadingsAsKept();
+    // Readings shown or not, and kept so for the next start.
+    void KeepReadingsShown(bool shown);
     // A kept translation back in the boxes: `source` in the input, `translation` in the output.
     void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 

@@ -96,7 +96,7 @@ const frmMain::PictureControl frmMain::kPictureControls[] = {
      QAccessible::PushButton,
      u"翻译服务",
      u"选择和设置翻译服务",
-     &frmMain::imgServices_Click},
+     &frmMain::ChooseServices},
     {&frmMain::imgCompare,
      u"imgCompare",
      {505, 2, 33, 17},
@@ -158,7 +158,7 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     CreateControls();
     CreatePictureControls();
     mBoxes = std::make_unique<WindowBoxes>(*txtTop, *txtDown, *rtbMsg, *this, annotate);
-    ShowReadings(ReadReadingsShown());
+    imgReadings->setChecked(mBoxes->ShowReadingsAsKept());
     mHistory = new WindowHistory(*mBoxes, *rtbMsg, *this);
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
@@ -307,10 +307,6 @@ void frmMain::Image5_Click() {
     QDesktopServices::openUrl(QUrl(mTranslate->chain().front().HelpPage()));
 }
 
-void frmMain::imgServices_Click() {
-    ChooseServices();
-}
-
 // An empty input takes the translate command's path: its status line and flash.
 void frmMain::CompareServices() {
     const QString text = mBoxes->inputText();
@@ -337,16 +333,8 @@ void frmMain::ReportSettingsProblem(const QString &problem) {
 
 // The readings go on or off, and stay so for the next start.
 void frmMain::imgReadings_Click() {
-    const bool shown = !imgReadings->isChecked();
-    ShowReadings(shown);
-    if (const QString problem = WriteReadingsShown(shown); !problem.isEmpty()) {
-        rtbMsg->setLine(u"错误:"_s + problem);
-    }
-}
-
-void frmMain::ShowReadings(bool shown) {
-    imgReadings->setChecked(shown);
-    mBoxes->ShowReadings(shown);
+    imgReadings->setChecked(!imgReadings->isChecked());
+    mBoxes->KeepReadingsShown(imgReadings->isChecked());
 }
 
 void frmMain::Image6_Click() {

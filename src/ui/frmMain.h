@@ -96,9 +96,7 @@ private:
     void Image5_Click();
     void Image6_Click();
     void Image7_Click();
-    void imgServices_Click();
     void imgReadings_Click();
-    void ShowReadings(bool shown);
     void Translate(TranslateDirection direction);
 
     RubyTextBox *txtTop = nullptr;
