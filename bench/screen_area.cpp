@@ -63,8 +63,9 @@ int main(int argc, char **argv) {
     quorvane::ScreenAreaReader reader([&screen] {
         return quorvane::ScreenPictures{{{QRect(0, 0, 1280, 800), screen}}, {}};
     });
-    QObject::connect(&reader, &quorvane::ScreenAreaReader::textRead, &window,
-                     &quorvane::frmMain::TranslateGivenText);
+    QObject::connect(
+        &reader, &quorvane::ScreenAreaReader::textRead, &window,
+        [&window](const QString &read) { window.requests().TranslateGivenText(read); });
     std::printf("800 x 300 area, release to input box: first use %.0f ms",
                 ReleaseToInputBox(window, reader));
     std::printf(", then %.0f ms\n", ReleaseToInputBox(window, reader));
