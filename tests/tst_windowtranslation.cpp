@@ -564,8 +564,8 @@ void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
 }
 
-// A damaged history file is moved aside and a new one started; the status line says so, and
-// translations go on and are kept.
+// A damaged history file is moved aside and a new one started when the first translation is
+// kept; the status line says so, and translations go on.
 void TestWindowTranslation::damagedHistoryIsSaidInTheStatusLine() {
     const QTemporaryDir dataHome;
     QVERIFY(QDir().mkpath(dataHome.filePath(u"quorvane"_s)));
@@ -577,14 +577,14 @@ void TestWindowTranslation::damagedHistoryIsSaidInTheStatusLine() {
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     start(Serving(stand_in::ClassicPage(u"译文"_s)));
     qputenv("XDG_DATA_HOME", before);
+    box(u"txtTop"_s)->setPlainText(u"猫"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
     QTRY_VERIFY2(box(u"rtbMsg"_s)->toPlainText().contains(u"已移至"_s),
                  qPrintable(box(u"rtbMsg"_s)->toPlainText()));
     QVERIFY(!QDir(dataHome.filePath(u"quorvane"_s))
                  .entryList({u"history.db.damaged-*"_s}, QDir::Files)
                  .isEmpty());
-    box(u"txtTop"_s)->setPlainText(u"猫"_s);
-    Click(mWindow.get(), u"imgJa2Ch"_s);
-    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
 }
 
 QTEST_MAIN(TestWindowTranslation)

@@ -8,10 +8,14 @@
 namespace quorvane {
 
 WindowHistory::WindowHistory(WindowBoxes &boxes, StatusLine &status, QWidget &window)
-    : QObject(&window), mKeeper(ReadHistoryKeeping()), mBoxes(boxes), mWindow(window) {
-    connect(&mKeeper.store(), &History::problem, this,
-            [&status](const QString &message) { status.setLine(message); });
-}
+    : QObject(&window),
+      mKeeper(ReadHistoryKeeping(), DefaultHistoryPath(),
+              [this, &status](History &store) {
+                  connect(&store, &History::problem, this,
+                          [&status](const QString &message) { status.setLine(message); });
+              }),
+      mBoxes(boxes),
+      mWindow(window) {}
 
 void WindowHistory::Open() {
     if (!mHistoryWindow) {
