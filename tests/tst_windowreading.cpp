@@ -22,13 +22,15 @@ namespace {
 // Two boxes and a status line as the window lays them out, read aloud into a held sink with the
 // voices installed.
 struct ReadingWindow {
-    explicit ReadingWindow(std::optional<TextLanguage> outputLanguage = TextLanguage::Chinese) {
+    explicit ReadingWindow(
+        std::optional<TextLanguage> outputLanguage = TextLanguage::Chinese,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
         window.resize(800, 576);
         input.setGeometry(8, 128, 785, 177);
         output.setGeometry(8, 312, 785, 257);
         reading = std::make_unique<WindowReading>(
             input, [] { return std::optional(TextLanguage::Japanese); }, output,
-            [outputLanguage] { return outputLanguage; }, status, sink, window);
+            [outputLanguage] { return outputLanguage; }, status, sink, window, environment);
     }
 
     QWidget window;
@@ -163,14 +165,14 @@ void TestWindowReading::whatCannotBeReadIsToldOnTheStatusLine() {
     QFETCH(std::optional<TextLanguage>, outputLanguage);
     QFETCH(QString, line);
     const QTemporaryDir empty;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (withoutVoiceData) {
-        qputenv("QUORVANE_VOICE_DATA_ROOT", empty.path().toLocal8Bit());
+        environment.insert(u"QUORVANE_VOICE_DATA_ROOT"_s, empty.path());
     }
-    ReadingWindow w(outputLanguage);
+    ReadingWindow w(outputLanguage, environment);
     w.input.setPlainText(text);
     w.output.setPlainText(text);
     Click(&w.window, speaker);
-    qunsetenv("QUORVANE_VOICE_DATA_ROOT");
     QCOMPARE(w.status.toPlainText(), line);
     QCOMPARE(w.reading->readBox(), nullptr);
     QVERIFY(!ShowsReadingLook(Control<ImageControl>(&w.window, speaker)));

@@ -22,8 +22,9 @@ constexpr int kSpeakerMargin = 4;
 
 WindowReading::WindowReading(QTextEdit &input, BoxLanguage inputLanguage, QTextEdit &output,
                              BoxLanguage outputLanguage, StatusLine &status, SoundSink &sink,
-                             QWidget &window)
+                             QWidget &window, QProcessEnvironment environment)
     : mStatus(status),
+      mEnvironment(std::move(environment)),
       mWindow(window),
       mReading(sink),
       mBoxes{{&input, std::move(inputLanguage),
@@ -75,7 +76,7 @@ void WindowReading::Read(const Box &box) {
         mStatus.setLine(u"错误:"_s + NothingToReadMessage());
         return;
     }
-    const VoiceOrProblem voice = VoiceFor(*language);
+    const VoiceOrProblem voice = VoiceFor(*language, mEnvironment);
     if (!voice.voice) {
         mStatus.setLine(u"错误:"_s + voice.problem);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -25,8 +26,10 @@ public:
     // The language a box's text is read in; none when it has none yet.
     using BoxLanguage = std::function<std::optional<TextLanguage>()>;
 
+    // The voices are looked up as `environment` says.
     WindowReading(QTextEdit &input, BoxLanguage inputLanguage, QTextEdit &output,
-                  BoxLanguage outputLanguage, StatusLine &status, SoundSink &sink, QWidget &window);
+                  BoxLanguage outputLanguage, StatusLine &status, SoundSink &sink, QWidget &window,
+                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
     // Reads `box`, or stops reading it.
     void Toggle(QTextEdit &box);
@@ -49,6 +52,7 @@ private:
     void ShowLooks();
 
     StatusLine &mStatus;
+    QProcessEnvironment mEnvironment;
     QWidget &mWindow;
     ReadAloud mReading;
     Box mBoxes[2];

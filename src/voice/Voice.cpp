@@ -21,8 +21,8 @@ struct Need {
     bool contrib = false;  // in Debian's contrib component
 };
 
-QString DataRoot() {
-    const QString root = qEnvironmentVariable("QUORVANE_VOICE_DATA_ROOT");
+QString DataRoot(const QProcessEnvironment &environment) {
+    const QString root = environment.value(QStringLiteral("QUORVANE_VOICE_DATA_ROOT"));
     return root.isEmpty() ? QStringLiteral("/") : root + u'/';
 }
 
@@ -48,12 +48,12 @@ QString ProblemOf(TextLanguage language, const QStringList &missing, bool contri
              contrib ? QStringLiteral("（在 Debian 的 contrib 部分）") : QString());
 }
 
-Voice VoiceOf(TextLanguage language, const QString &program) {
+Voice VoiceOf(TextLanguage language, const QString &program, const QString &dataRoot) {
     if (language == TextLanguage::Japanese) {
         return {language,
                 program,
-                {QStringLiteral("-x"), DataRoot() + JapaneseDictionary, QStringLiteral("-m"),
-                 DataRoot() + JapaneseVoice, QStringLiteral("-ow"), QStringLiteral("/dev/stdout")}};
+                {QStringLiteral("-x"), dataRoot + JapaneseDictionary, QStringLiteral("-m"),
+                 dataRoot + JapaneseVoice, QStringLiteral("-ow"), QStringLiteral("/dev/stdout")}};
     }
     return {language,
             program,
@@ -63,14 +63,15 @@ Voice VoiceOf(TextLanguage language, const QString &program) {
 
 }  // namespace
 
-VoiceOrProblem VoiceFor(TextLanguage language) {
+VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &environment) {
+    const QString dataRoot = DataRoot(environment);
     QStringList missing;
     bool contrib = false;
     QString program;
     for (const Need &need : NeedsOf(language)) {
         const QString command =
             need.command.isEmpty() ? QString() : QStandardPaths::findExecutable(need.command);
-        if (need.command.isEmpty() ? !QFileInfo::exists(DataRoot() + need.dataPath)
+        if (need.command.isEmpty() ? !QFileInfo::exists(dataRoot + need.dataPath)
                                    : command.isEmpty()) {
             missing.append(need.package);
             contrib = contrib || need.contrib;
@@ -80,7 +81,7 @@ VoiceOrProblem VoiceFor(TextLanguage language) {
     if (!missing.isEmpty()) {
         return {std::nullopt, ProblemOf(language, missing, contrib)};
     }
-    return {VoiceOf(language, program), {}};
+    return {VoiceOf(language, program, dataRoot), {}};
 }
 
 SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::atomic_bool &stop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -34,9 +35,10 @@ struct VoiceOrProblem {
 };
 
 // The voice that speaks `language` here, or what to install for it. The engines are found on
-// PATH; their data is looked up under the folder QUORVANE_VOICE_DATA_ROOT names, in place of the
-// system's root, where it is set (tests point it at an empty folder).
-VoiceOrProblem VoiceFor(TextLanguage language);
+// PATH; their data is looked up under the folder that QUORVANE_VOICE_DATA_ROOT of `environment`
+// names, in place of the system's root, where it is set (tests point it at an empty folder).
+VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &environment =
+                                                   QProcessEnvironment::systemEnvironment());
 
 struct SynthesisResult {
     PcmAudio audio;
