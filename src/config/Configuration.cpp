@@ -22,6 +22,19 @@ QString WriteProblem(const QSettings &settings) {
                                                    : u"配置文件无法写入：%1"_s.arg(SettingsPath());
 }
 
+// A switch of the file: its value, or `unset` where the file has none.
+bool ReadSwitch(const QString &key, bool unset) {
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(key, unset).toBool();
+}
+
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteSwitch(const QString &key, bool value) {
+    QSettings settings(SettingsPath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return WriteProblem(settings);
+}
+
 // The fields of one service, each checked as --service and the services check theirs.
 ServiceFields ReadFields(const QSettings &settings, const Service &service, QStringList &problems) {
     const QString name = service.name.toString();
@@ -117,25 +130,19 @@ QString WriteSavedServices(const SavedServices &saved) {
 }
 
 bool ReadReadingsShown() {
-    return QSettings(SettingsPath(), QSettings::IniFormat).value(kReadingsKey, false).toBool();
+    return ReadSwitch(kReadingsKey, false);
 }
 
 QString WriteReadingsShown(bool shown) {
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    settings.setValue(kReadingsKey, shown);
-    settings.sync();
-    return WriteProblem(settings);
+    return WriteSwitch(kReadingsKey, shown);
 }
 
 bool ReadHistoryKeeping() {
-    return QSettings(SettingsPath(), QSettings::IniFormat).value(kHistoryKeepingKey, true).toBool();
+    return ReadSwitch(kHistoryKeepingKey, true);
 }
 
 QString WriteHistoryKeeping(bool keep) {
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    settings.setValue(kHistoryKeepingKey, keep);
-    settings.sync();
-    return WriteProblem(settings);
+    return WriteSwitch(kHistoryKeepingKey, keep);
 }
 
 namespace {
