@@ -22,10 +22,11 @@ struct ProgramRun {
     QString errors;
 };
 
-// The program of this build, reading aloud from a terminal with `environment` added to its own,
-// and no sound server to play on.
+// The program of this build, or a copy of it at `path`, reading aloud from a terminal with
+// `environment` added to its own, and no sound server to play on.
 ProgramRun RunProgram(const QStringList &arguments,
-                      const QList<std::pair<QString, QString>> &environment = {}) {
+                      const QList<std::pair<QString, QString>> &environment = {},
+                      const QString &path = QStringLiteral(QUORVANE_PROGRAM)) {
     QProcess program;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove(u"DISPLAY"_s);
@@ -35,7 +36,7 @@ ProgramRun RunProgram(const QStringList &arguments,
         variables.insert(name, value);
     }
     program.setProcessEnvironment(variables);
-    program.start(QStringLiteral(QUORVANE_PROGRAM), arguments);
+    program.start(path, arguments);
     program.closeWriteChannel();
     if (!program.waitForFinished(60'000) || program.exitStatus() != QProcess::NormalExit) {
         program.kill();
@@ -116,6 +117,7 @@ private slots:
     void missingVoiceNamesItsPackage_data();
     void missingVoiceNamesItsPackage();
     void engineThatFailsEndsTheReadingWithAMessage();
+    void programWithoutItsSpeakerModuleSaysSo();
     void badRequestsHaveTheirStatuses_data();
     void badRequestsHaveTheirStatuses();
 
@@ -306,6 +308,18 @@ void SpeechTest::engineThatFailsEndsTheReadingWithAMessage() {
     QCOMPARE(run.errors, u"open_jtalk 意外退出，没有生成语音。\n"_s);
     QCOMPARE(run.status, 69);
     QVERIFY(!QFile::exists(path));
+}
+
+// An installation that lost the module that plays the sound says so, rather than that the system
+// has no sound device.
+void SpeechTest::programWithoutItsSpeakerModuleSaysSo() {
+    const QTemporaryDir alone;
+    const QString copy = alone.filePath(u"quorvane"_s);
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_PROGRAM), copy));
+    const ProgramRun run = RunProgram({u"--speak"_s, u"--ja2ch"_s, u"猫"_s}, {}, copy);
+    QCOMPARE(run.status, 69);
+    QVERIFY2(run.errors.contains(u"quorvane_speaker"_s) && run.errors.contains(u"重新安装"_s),
+             qPrintable(run.errors));
 }
 
 void SpeechTest::badRequestsHaveTheirStatuses_data() {

@@ -11,6 +11,8 @@ class LibraryFunctions {
 public:
     LibraryFunctions(const QString &name, int version)
         : mLibrary(name, version), mFound(mLibrary.load()) {}
+    // A library by its file's path, the suffix left to the platform.
+    explicit LibraryFunctions(const QString &path) : mLibrary(path), mFound(mLibrary.load()) {}
 
     // Sets `function` to the library's function called `name`; null when it, or one before it,
     // is missing.

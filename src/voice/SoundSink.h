@@ -11,8 +11,8 @@ class SoundSink : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // Why nothing can be heard here, or nothing.
-    virtual QString Unavailable() const = 0;
+    // Why nothing can be heard here, or nothing; may load what the device needs.
+    virtual QString Unavailable() = 0;
     // Queues a sentence's audio after what plays.
     virtual void Play(const PcmAudio &audio) = 0;
     // The sentences queued and not yet all handed to the device.

@@ -8,15 +8,9 @@
 #include <optional>
 
 #include "translation/TranslateDirection.h"
+#include "voice/PcmAudio.h"
 
 namespace quorvane {
-
-// Audio as 16-bit little-endian PCM samples, channels interleaved.
-struct PcmAudio {
-    int sampleRate = 0;
-    int channels = 1;
-    QByteArray samples;
-};
 
 // A speech engine's command: Open JTalk for Japanese, espeak-ng's pinyin voice for Mandarin.
 // Either reads one sentence on standard input and writes its audio as WAV on standard output,

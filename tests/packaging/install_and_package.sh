@@ -53,6 +53,11 @@ check_tree() {
     [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
     [ "$(identify -format '%wx%h' "$top/share/icons/hicolor/256x256/apps/com.example.quorvane.png")" = 256x256 ] ||
         fail "the large icon is not 256 x 256"
+    # The program finds its speaker module where the installation put it: with no sound server
+    # to play on, it says so, not that the module is missing.
+    local speaking
+    speaking=$("$top/bin/quorvane" --speak --ja2ch 猫 2>&1 >/dev/null || true)
+    [[ $speaking == *找不到声音设备* ]] || fail "$root: the installed program cannot read aloud: $speaking"
 }
 
 DESTDIR="$scratch/installed" cmake --install "$build" >/dev/null
@@ -70,7 +75,7 @@ complaints=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6dbus6 libqt6keychain1 libsecret-1-0 \
     libfontconfig1 libtesseract5 tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-chi-sim libcurl4 \
-    libmecab2 mecab-ipadic-utf8 unicode-data libbz2-1.0 libqt6sql6 libqt6sql6-sqlite \
+    libmecab2 mecab-ipadic-utf8 unicode-data libbz2-1.0 libqt6sql6 libqt6sql6-sqlite libqt6multimedia6 \
     ca-certificates qt6-translations-l10n "fonts-wqy-microhei | fonts-noto-cjk" \
     "fonts-ipaexfont-gothic | fonts-noto-cjk"; do
     grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"

@@ -6,7 +6,7 @@
 // no sound device.
 class HeldSink : public quorvane::SoundSink {
 public:
-    QString Unavailable() const override { return {}; }
+    QString Unavailable() override { return {}; }
     void Play(const quorvane::PcmAudio &audio) override { waiting.append(audio); }
     int waitingSentences() const override { return int(waiting.size()); }
     bool silent() const override { return waiting.isEmpty(); }

@@ -1,95 +1,75 @@
 #include "voice/playback/SpeakerSink.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
-#include <QMediaDevices>
 
+#include "common/LibraryFunctions.h"
 #include "voice/ReadAloud.h"
+#include "voice/playback/SoundDevice.h"
 
 namespace quorvane {
 
+QString SpeakerModuleBesideProgram() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u'/' +
+                           QStringLiteral(QUORVANE_SPEAKER_MODULE_FROM_PROGRAM));
+}
+
 namespace {
 
-// How often the device is given what it has room for: well within its own buffer's length.
-constexpr int FeedIntervalMs = 10;
+QString ModuleMissingMessage(const QString &module) {
+    return QStringLiteral("找不到朗读的播放组件 %1，请重新安装 Quorvane。")
+        .arg(QDir::toNativeSeparators(module));
+}
 
 }  // namespace
 
-SpeakerSink::SpeakerSink(QObject *parent) : SoundSink(parent) {
-    mFeed.setInterval(FeedIntervalMs);
-    connect(&mFeed, &QTimer::timeout, this, &SpeakerSink::Feed);
-}
+SpeakerSink::SpeakerSink(QString module, QObject *parent)
+    : SoundSink(parent), mModule(std::move(module)) {}
 
 SpeakerSink::~SpeakerSink() = default;
 
-QString SpeakerSink::Unavailable() const {
-    return QMediaDevices::defaultAudioOutput().isNull() ? NoSoundDeviceMessage() : QString();
+SoundDevice *SpeakerSink::Device() {
+    if (!std::exchange(mLoadTried, true)) {
+        LibraryFunctions module(mModule);
+        OpenSoundDeviceFunction open = nullptr;
+        module.LookUp(open, kOpenSoundDeviceName);
+        if (open) {
+            mDevice.reset(open({[this] { emit sentenceHandedOver(); }, [this] { emit drained(); },
+                                [this] { emit failed(DeviceFailedMessage()); }}));
+        }
+    }
+    return mDevice.get();
 }
 
-void SpeakerSink::OpenFor(const PcmAudio &audio) {
-    QAudioFormat format;
-    format.setSampleRate(audio.sampleRate);
-    format.setChannelCount(audio.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (mSink && mSink->format() == format) {
-        return;
+QString SpeakerSink::Unavailable() {
+    const SoundDevice *device = Device();
+    if (!device) {
+        return ModuleMissingMessage(mModule);
     }
-    mSink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
-    mDevice = mSink->start();
-    connect(mSink.get(), &QAudioSink::stateChanged, this, &SpeakerSink::FailIfBroken);
-}
-
-// An underrun is only the wait for the next sentence; the other errors end the reading.
-void SpeakerSink::FailIfBroken() {
-    const QAudio::Error error = mSink ? mSink->error() : QAudio::NoError;
-    if (!mSink || (mDevice && (error == QAudio::NoError || error == QAudio::UnderrunError))) {
-        return;
-    }
-    Stop();
-    emit failed(DeviceFailedMessage());
+    return device->present() ? QString() : NoSoundDeviceMessage();
 }
 
 void SpeakerSink::Play(const PcmAudio &audio) {
-    OpenFor(audio);
-    mWaiting.append(audio.samples);
-    mFeed.start();
-    Feed();
+    if (SoundDevice *device = Device()) {
+        device->Play(audio);
+    } else {
+        emit failed(ModuleMissingMessage(mModule));
+    }
 }
 
-// What the device has room for; once all is handed over and its buffer has run dry, the sink is
-// silent.
-void SpeakerSink::Feed() {
-    FailIfBroken();
-    while (!mWaiting.isEmpty() && mDevice && mSink->bytesFree() > 0) {
-        const QByteArray &sentence = mWaiting.front();
-        const qint64 written =
-            mDevice->write(sentence.constData() + mHandedOver,
-                           std::min(mSink->bytesFree(), sentence.size() - mHandedOver));
-        if (written <= 0) {
-            break;
-        }
-        mHandedOver += written;
-        if (mHandedOver == sentence.size()) {
-            mWaiting.removeFirst();
-            mHandedOver = 0;
-            emit sentenceHandedOver();
-        }
-    }
-    if (mFeed.isActive() && silent()) {
-        mFeed.stop();
-        emit drained();
-    }
+int SpeakerSink::waitingSentences() const {
+    return mDevice ? mDevice->waitingSentences() : 0;
 }
 
 bool SpeakerSink::silent() const {
-    return mWaiting.isEmpty() && (!mSink || mSink->bytesFree() >= mSink->bufferSize());
+    return !mDevice || mDevice->silent();
 }
 
 void SpeakerSink::Stop() {
-    mFeed.stop();
-    mWaiting.clear();
-    mHandedOver = 0;
-    mDevice = nullptr;
-    mSink.reset();
+    if (mDevice) {
+        mDevice->Stop();
+    }
 }
 
 QString PlayOnSpeaker(const QString &text, const Voice &voice) {

@@ -1,37 +1,37 @@
 #pragma once
 
-#include <QAudioSink>
-#include <QTimer>
 #include <memory>
 
 #include "voice/SoundSink.h"
 
 namespace quorvane {
 
-// The system's default sound device, through Qt Multimedia: sentences are handed to it as it
-// takes them.
+class SoundDevice;
+
+// The speaker module beside this program: where an installation puts it, and the build too.
+QString SpeakerModuleBesideProgram();
+
+// The system's default sound device, through the speaker module, loaded at the first sentence
+// or question: a program that never reads aloud never loads the sound libraries.
 class SpeakerSink : public SoundSink {
     Q_OBJECT
 public:
-    explicit SpeakerSink(QObject *parent = nullptr);
+    explicit SpeakerSink(QString module = SpeakerModuleBesideProgram(), QObject *parent = nullptr);
     ~SpeakerSink() override;
 
-    QString Unavailable() const override;
+    QString Unavailable() override;
     void Play(const PcmAudio &audio) override;
-    int waitingSentences() const override { return int(mWaiting.size()); }
+    int waitingSentences() const override;
     bool silent() const override;
     void Stop() override;
 
 private:
-    void OpenFor(const PcmAudio &audio);
-    void Feed();
-    void FailIfBroken();
+    // The device, the module loaded on the first call; null when the module cannot be.
+    SoundDevice *Device();
 
-    std::unique_ptr<QAudioSink> mSink;
-    QIODevice *mDevice = nullptr;
-    QList<QByteArray> mWaiting;
-    qsizetype mHandedOver = 0;  // of the first sentence waiting
-    QTimer mFeed;
+    QString mModule;
+    std::unique_ptr<SoundDevice> mDevice;
+    bool mLoadTried = false;
 };
 
 // Reads `text` aloud with `voice` on the sound device, dispatching events until all has been
