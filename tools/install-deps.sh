@@ -21,7 +21,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox xdotool xclip x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file lintian man-db
-  weston xwayland sox
+  weston xwayland sox pulseaudio
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
 # How long to wait for another package manager to finish.

@@ -50,6 +50,40 @@ start_test_service() {
     [ -e "$REQUESTS" ] || fail "the test server does not listen on port $port"
 }
 
+# Starts a PulseAudio server of the test's own whose one device writes what it plays, 16-bit
+# mono at 22,050 Hz in real time, silence included, to $HEARD, and points the program at it.
+start_sound_server() {
+    [ -n "$SCRATCH" ] || SCRATCH=$(mktemp -d)
+    HEARD=$SCRATCH/heard.raw
+    mkfifo "$SCRATCH/device"
+    cat "$SCRATCH/device" >"$HEARD" &
+    end_at_exit $!
+    mkdir -p "$SCRATCH/pulse-home"
+    # HOME for the cookie it writes; no session bus for it to look for.
+    HOME=$SCRATCH/pulse-home XDG_RUNTIME_DIR=$SCRATCH/pulse-home DBUS_SESSION_BUS_ADDRESS= \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
+        -L "module-native-protocol-unix socket=$SCRATCH/sound auth-anonymous=1" \
+        -L "module-pipe-sink file=$SCRATCH/device format=s16le rate=22050 channels=1 use_system_clock_for_timing=yes" \
+        >>"$ARTIFACTS/$TEST_NAME-pulseaudio.log" 2>&1 &
+    end_at_exit $!
+    wait_until 10 test -S "$SCRATCH/sound" || fail "the sound server did not start"
+    export PULSE_SERVER=unix:$SCRATCH/sound
+}
+
+# The bytes the sound device has played so far.
+heard_bytes() {
+    stat -c %s "$HEARD"
+}
+
+# Seconds of sound the device played after its first `offset` bytes, silence before and after
+# left out.
+heard_seconds_since() {
+    tail -c +$(($1 + 1)) "$HEARD" >"$SCRATCH/heard-part.raw"
+    sox -t raw -r 22050 -e signed -b 16 -c 1 "$SCRATCH/heard-part.raw" "$SCRATCH/heard-part.wav" \
+        silence 1 0.05 1% reverse silence 1 0.05 1% reverse
+    soxi -D "$SCRATCH/heard-part.wav"
+}
+
 # `text` as the classic request's query value: every UTF-8 byte as %XX.
 query_value() {
     printf '%s' "$1" | od -An -tx1 | tr -d ' \n' | tr 'a-f' 'A-F' | sed 's/../%&/g'
@@ -128,6 +162,7 @@ declare -A PLACES=(
     [services]="484 10"
     [history]="558 10"
     [readings]="595 10"
+    [read_input]="761 292"
 )
 
 # The screen coordinates of control `name` in the window at X, Y.
