@@ -10,7 +10,7 @@
 
 #include "app/FontConfigurationAhead.h"
 #include "cli/CommandLine.h"
-#include "platform/WindowOnBus.h"
+#include "platform/SessionWindow.h"
 #include "ui/QuorvaneApplication.h"
 #include "ui/WindowServices.h"
 #include "ui/frmMain.h"
@@ -110,9 +110,10 @@ int main(int argc, char **argv) {
     // One window a session: a later start hands its request to the window that runs, also to one
     // that took the name while this one was starting. The bus is asked on a thread while Qt reads
     // the installed fonts, which the window needs first.
-    using quorvane::WindowOnBus;
-    std::future<bool> handedOver = std::async(std::launch::async, WindowOnBus::AskRunningWindow,
-                                              run->request, run->serviceOption);
+    using quorvane::SessionWindow;
+    std::future<bool> handedOver = std::async(std::launch::async, [&run] {
+        return SessionWindow::AskRunningWindow(run->request, run->serviceOption);
+    });
     fontConfiguration.wait();
     (void)QFontDatabase::families();
     if (handedOver.get()) {
@@ -126,9 +127,9 @@ int main(int argc, char **argv) {
     }
     quorvane::frmMain window(*keyed.chain.chain);
     window.services().UseForSession(*keyed.chain.chain, run->origin);
-    WindowOnBus onBus(window.requests());
-    if (onBus.ClaimName() == WindowOnBus::Claim::HeldByAnother &&
-        WindowOnBus::AskRunningWindow(run->request, run->serviceOption)) {
+    SessionWindow session(window.requests());
+    if (session.ClaimName() == SessionWindow::Claim::HeldByAnother &&
+        SessionWindow::AskRunningWindow(run->request, run->serviceOption)) {
         return 0;
     }
     // A window that would cover the screen's text comes up once the area is chosen.
