@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include "common/ExitStatus.h"
+#include "common/UserFolders.h"
 #include "keys/SecretKeys.h"
 
 namespace quorvane {
@@ -76,8 +76,7 @@ std::optional<QString> ReadChainElement(const QString &element, QStringList &pro
 }  // namespace
 
 QString SettingsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           u"/quorvane/quorvane.conf"_s;
+    return SettingsFolder() + u"/quorvane.conf"_s;
 }
 
 SavedServicesRead ReadSavedServices() {

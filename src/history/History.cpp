@@ -6,9 +6,10 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 #include <atomic>
+
+#include "common/UserFolders.h"
 
 namespace quorvane {
 
@@ -173,8 +174,7 @@ QString DirectionName(TranslateDirection direction) {
 }
 
 QString DefaultHistoryPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           u"/quorvane/history.db"_s;
+    return DataFolder() + u"/history.db"_s;
 }
 
 // The writer's side, used on its thread only.

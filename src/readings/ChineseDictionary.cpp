@@ -1,6 +1,7 @@
 #include "readings/ChineseDictionary.h"
 
 #include "common/LibraryFunctions.h"
+#include "common/UserFolders.h"
 #include "readings/TextRuns.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <bzlib.h>
 
@@ -222,9 +222,8 @@ void ForEachMandarinLine(QByteArrayView text, TakeLine takeLine) {
 // cache, named by the packed file's size and time, so that a new unicode-data is unpacked anew.
 QString CachePathFor(const QString &path) {
     const QFileInfo packed(path);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           u"/quorvane/kMandarin-%1-%2.txt"_s.arg(packed.size())
-               .arg(packed.lastModified().toSecsSinceEpoch());
+    return CacheFolder() + u"/kMandarin-%1-%2.txt"_s.arg(packed.size())
+                               .arg(packed.lastModified().toSecsSinceEpoch());
 }
 
 // The kMandarin lines of Unihan's packed readings. Unpacking them takes a few hundred ms, so
