@@ -17,32 +17,43 @@ inline QStringList Installed(QStringList families) {
     return families;
 }
 
+// The faces of each language, best first: Windows' own user-interface faces there, elsewhere
+// SimSun where it is installed, then the faces Debian carries.
+#ifdef Q_OS_WIN
+inline const QStringList kChinesePreferred{QStringLiteral("Microsoft YaHei UI"),
+                                           QStringLiteral("Microsoft YaHei"),
+                                           QStringLiteral("SimSun")};
+inline const QStringList kJapanesePreferred{QStringLiteral("Yu Gothic UI"),
+                                            QStringLiteral("Meiryo UI"), QStringLiteral("Meiryo"),
+                                            QStringLiteral("MS UI Gothic")};
+#else
+inline const QStringList kChinesePreferred{QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                                           QStringLiteral("Noto Sans CJK SC"),
+                                           QStringLiteral("WenQuanYi Micro Hei")};
+inline const QStringList kJapanesePreferred{QStringLiteral("Noto Sans CJK JP"),
+                                            QStringLiteral("IPAexGothic")};
+#endif
+
 // Each list is looked up once, when a text of its language is first shown. Where no Chinese face
-// is installed, fontconfig's fallbacks for them serve.
+// is installed, the platform's fallbacks for them serve.
 inline const QStringList &ChineseFamilies() {
     static const QStringList families = [] {
-        const QStringList preferred{QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                                    QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("WenQuanYi Micro Hei")};
-        const QStringList installed = Installed(preferred);
-        return installed.isEmpty() ? preferred : installed;
+        const QStringList installed = Installed(kChinesePreferred);
+        return installed.isEmpty() ? kChinesePreferred : installed;
     }();
     return families;
 }
 
 // The Chinese faces follow for the characters that a Japanese face lacks.
 inline const QStringList &JapaneseFamilies() {
-    static const QStringList families =
-        Installed({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAexGothic")}) +
-        ChineseFamilies();
+    static const QStringList families = Installed(kJapanesePreferred) + ChineseFamilies();
     return families;
 }
 
 }  // namespace window_font
 
 // `font` drawing `language` in its own glyph forms, which differ for many Han characters: a
-// Japanese face first for Japanese; for Chinese, SimSun where it is installed, else a Simplified
-// Chinese face that Debian carries.
+// Japanese face first for Japanese, a Simplified Chinese one for Chinese.
 inline QFont LanguageFont(TextLanguage language, QFont font) {
     font.setFamilies(language == TextLanguage::Japanese ? window_font::JapaneseFamilies()
                                                         : window_font::ChineseFamilies());
