@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Packs the Windows build: <build>/dist/Quorvane-VERSION-x64.zip, a folder that runs from anywhere,
+# and <build>/dist/Quorvane-VERSION-x64-setup.exe, its installer. The DLLs that go in are those the
+# program's files import, found by reading each file's import table, from the dependencies'
+# prefix and the MinGW runtime; Windows' own are left out. Every file is stripped.
+# usage: tools/windows/package.sh <build folder> <dependencies' prefix>
+set -euo pipefail
+build=$(realpath "$1")
+prefix=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+host=x86_64-w64-mingw32
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "package.sh: $build is not a configured build" >&2; exit 1; }
+stage=$build/stage
+app=$stage/Quorvane
+dist=$build/dist
+rm -rf "$stage" && mkdir -p "$app" "$dist"
+
+# Where an imported DLL may come from: the prefix, then the compiler's runtime.
+search=("$prefix/bin" "$(dirname "$($host-g++-posix -print-libgcc-file-name)")"
+        "/usr/$host/lib")
+
+# The program, and the plug-ins Qt loads from beside it.
+cmake --install "$build" --prefix "$stage/installed" >/dev/null
+cp -a "$stage/installed/bin/." "$app/"
+for category in platforms sqldrivers imageformats styles; do
+    [ -d "$prefix/plugins/$category" ] || continue
+    mkdir -p "$app/$category"
+    cp "$prefix/plugins/$category/"*.dll "$app/$category/"
+done
+# Qt's own texts in Chinese: the message boxes' buttons.
+if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
+    mkdir -p "$app/translations"
+    cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$app/translations/"
+fi
+
+# imports FILE: the names of the DLLs that FILE imports.
+imports() {
+    $host-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
+}
+
+# found NAME: the path of DLL NAME in the search folders, whatever its case; nothing for Windows'.
+found() {
+    local folder
+    for folder in "${search[@]}"; do
+        find "$folder" -maxdepth 1 -iname "$1" -print -quit 2>/dev/null
+    done | head -n 1
+}
+
+# Until no file imports a DLL that is not yet beside the program.
+while :; do
+    added=0
+    while read -r name; do
+        [ -e "$app/$name" ] && continue
+        path=$(found "$name")
+        [ -n "$path" ] || continue
+        cp "$path" "$app/$name"
+        added=1
+    done < <(find "$app" -iname '*.exe' -o -iname '*.dll' | while read -r file; do imports "$file"; done |
+             sort -fu)
+    [ "$added" = 1 ] || break
+done
+
+unstripped=$(du -sk "$app" | cut -f1)
+find "$app" \( -iname '*.exe' -o -iname '*.dll' \) -exec $host-strip --strip-unneeded {} +
+stripped=$(du -sk "$app" | cut -f1)
+echo "package.sh: $(find "$app" -type f | wc -l) files, $((unstripped / 1024)) MB before stripping, $((stripped / 1024)) MB after"
+
+zip=$dist/Quorvane-$version-x64.zip
+rm -f "$zip"
+(cd "$stage" && cmake -E tar cf "$zip" --format=zip Quorvane)
+
+# The uninstaller removes the files it installed, one by one, and the folders they leave empty.
+list=$stage/uninstall-files.nsh
+(cd "$app" && find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|'
+ cd "$app" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|    RMDir "$INSTDIR\\&"|') >"$list"
+setup=$dist/Quorvane-$version-x64-setup.exe
+makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DAPPDIR=$app" "-DOUTFILE=$setup" \
+    "-DFILELIST=$list" "$here/installer.nsi"
+echo "package.sh: $(du -k "$zip" | cut -f1) KB $zip"
+echo "package.sh: $(du -k "$setup" | cut -f1) KB $setup"
