@@ -106,14 +106,6 @@ ReadingLanguage ReadingLanguageOf(TranslateDirection direction) {
                                                                : ReadingLanguage::Chinese;
 }
 
-// The direction given, or the text's for --auto.
-TranslateDirection DirectionOf(const QCommandLineParser &parser, const Directions &directions,
-                               const QString &text) {
-    return parser.isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
-           : parser.isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
-                                            : DirectionOfText(text);
-}
-
 struct HistoryOptions {
     QCommandLineOption show{
         QStringLiteral("history"),
@@ -228,156 +220,217 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
         errors);
 }
 
-}  // namespace
+// Every option of a run from a terminal, and the parser that reads them.
+struct CommandOptions {
+    CommandOptions();
 
-int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
-                   QIODevice &errors, const FetchContext &context, const PlayAloud &play) {
+    bool isSet(const QCommandLineOption &option) const { return parser.isSet(option); }
+    int directionsGiven() const {
+        return int(isSet(directions.ja2ch)) + int(isSet(directions.ch2ja)) +
+               int(isSet(directions.automatic));
+    }
+    // --history, --export-history and --forget-history.
+    int historyModesGiven() const {
+        return int(isSet(history.show)) + int(isSet(history.exportTo)) + int(isSet(history.forget));
+    }
+    bool speaks() const { return isSet(speaking.speak) || isSet(speaking.speakTo); }
+    AnswerForm answerForm() const {
+        return isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
+    }
+    // The direction given, or the text's for --auto.
+    TranslateDirection directionOf(const QString &text) const {
+        return isSet(directions.ja2ch)   ? TranslateDirection::Ja2Ch
+               : isSet(directions.ch2ja) ? TranslateDirection::Ch2Ja
+                                         : DirectionOfText(text);
+    }
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(Description());
     const Directions directions;
-    const QCommandLineOption serviceOption = ServiceOption();
+    const QCommandLineOption service = ServiceOption();
     const QCommandLineOption selection = SelectionOption();
     const QCommandLineOption screenArea = ScreenAreaOption();
     const QCommandLineOption services = ServicesOption();
-    const KeyOptions keyOptions;
+    const KeyOptions keys;
     const CompareOptions comparing;
     const QCommandLineOption readings = ReadingsOption();
     const HistoryOptions history;
     const SpeakOptions speaking;
-    parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
-                       readings, comparing.json, speaking.speak, speaking.speakTo, serviceOption,
-                       selection, screenArea, services, keyOptions.store, keyOptions.forget,
-                       history.show, history.limit, history.exportTo, history.forget,
-                       history.keepNone});
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption help;
+    const QCommandLineOption version;
+
+private:
+    QCommandLineOption AddOptionsThenHelp();
+};
+
+CommandOptions::CommandOptions() : help(AddOptionsThenHelp()), version(parser.addVersionOption()) {
     parser.addPositionalArgument(
         QStringLiteral("text"),
         QStringLiteral("The text, its words joined by spaces; without it, standard input."),
         QStringLiteral("[TEXT...]"));
+}
 
-    const auto usageError = [&errors](const QString &message) {
-        WriteLine(errors, message);
-        return ExitStatus::Usage;
-    };
-    if (!parser.parse(arguments)) {
-        return usageError(parser.errorText());
+QCommandLineOption CommandOptions::AddOptionsThenHelp() {
+    parser.setApplicationDescription(Description());
+    parser.addOptions({directions.ja2ch, directions.ch2ja, directions.automatic, comparing.compare,
+                       readings, comparing.json, speaking.speak, speaking.speakTo, service,
+                       selection, screenArea, services, keys.store, keys.forget, history.show,
+                       history.limit, history.exportTo, history.forget, history.keepNone});
+    return parser.addHelpOption();
+}
+
+// Why the history's options given do not go together, or "".
+QString HistoryUsageProblem(const CommandOptions &options) {
+    const bool showing = options.isSet(options.history.show);
+    if (options.historyModesGiven() > 1 || options.directionsGiven() > 0 ||
+        options.isSet(options.comparing.compare) || options.isSet(options.readings) ||
+        options.isSet(options.history.keepNone) || options.isSet(options.service)) {
+        return QStringLiteral(
+            "--history, --export-history and --forget-history each go without a direction, "
+            "a service or the other two.");
     }
-    if (parser.isSet(help)) {
-        output.write(parser.helpText().toUtf8());
-        return ExitStatus::Translated;
+    if (!showing &&
+        (options.isSet(options.comparing.json) || options.isSet(options.history.limit) ||
+         !options.parser.positionalArguments().isEmpty())) {
+        return QStringLiteral(
+            "--export-history and --forget-history take no text, --json or --limit.");
     }
-    if (parser.isSet(version)) {
-        WriteLine(output, QStringLiteral("Quorvane " QUORVANE_VERSION));
-        return ExitStatus::Translated;
+    if (showing && !LimitOf(options.parser, options.history.limit)) {
+        return QStringLiteral("--limit takes a whole number above 0.");
     }
-    for (const QCommandLineOption *windowOption : {&selection, &screenArea, &services}) {
-        if (parser.isSet(*windowOption)) {
-            return usageError(QStringLiteral("--%1 takes no direction and no text, and no other "
-                                             "request of the window.")
-                                  .arg(windowOption->names().front()));
+    return {};
+}
+
+// Why the options given do not go together, or "".
+QString UsageProblem(const CommandOptions &options) {
+    for (const QCommandLineOption *windowOption :
+         {&options.selection, &options.screenArea, &options.services}) {
+        if (options.isSet(*windowOption)) {
+            return QStringLiteral(
+                       "--%1 takes no direction and no text, and no other request of "
+                       "the window.")
+                .arg(windowOption->names().front());
         }
     }
-    if (parser.isSet(keyOptions.store) || parser.isSet(keyOptions.forget)) {
-        if (parser.isSet(keyOptions.store) && parser.isSet(keyOptions.forget)) {
-            return usageError(QStringLiteral("Store a key or forget it, not both."));
-        }
-        return ManageKey(parser, keyOptions, input, output, errors);
+    if (options.isSet(options.keys.store) || options.isSet(options.keys.forget)) {
+        return options.isSet(options.keys.store) && options.isSet(options.keys.forget)
+                   ? QStringLiteral("Store a key or forget it, not both.")
+                   : QString();
     }
-    if (parser.isSet(comparing.compare) && parser.isSet(readings)) {
-        return usageError(QStringLiteral("Compare or show readings, not both."));
+    const bool comparing = options.isSet(options.comparing.compare);
+    const bool reading = options.isSet(options.readings);
+    if (comparing && reading) {
+        return QStringLiteral("Compare or show readings, not both.");
     }
-    if (parser.isSet(comparing.json) && !parser.isSet(comparing.compare) &&
-        !parser.isSet(readings) && !parser.isSet(history.show)) {
-        return usageError(QStringLiteral("--json goes with --compare, --readings or --history."));
+    if (options.isSet(options.comparing.json) && !comparing && !reading &&
+        !options.isSet(options.history.show)) {
+        return QStringLiteral("--json goes with --compare, --readings or --history.");
     }
-    const int directionsGiven = int(parser.isSet(directions.ja2ch)) +
-                                int(parser.isSet(directions.ch2ja)) +
-                                int(parser.isSet(directions.automatic));
-    const bool showing = parser.isSet(history.show);
-    if (showing || parser.isSet(history.exportTo) || parser.isSet(history.forget)) {
-        if (int(showing) + int(parser.isSet(history.exportTo)) + int(parser.isSet(history.forget)) >
-                1 ||
-            directionsGiven > 0 || parser.isSet(comparing.compare) || parser.isSet(readings) ||
-            parser.isSet(history.keepNone) || parser.isSet(serviceOption)) {
-            return usageError(QStringLiteral(
-                "--history, --export-history and --forget-history each go without a direction, "
-                "a service or the other two."));
-        }
-        if (!showing && (parser.isSet(comparing.json) || parser.isSet(history.limit) ||
-                         !parser.positionalArguments().isEmpty())) {
-            return usageError(
-                QStringLiteral("--export-history and --forget-history take no text, "
-                               "--json or --limit."));
-        }
+    if (options.historyModesGiven() > 0) {
+        return HistoryUsageProblem(options);
     }
-    if (showing) {
-        const std::optional<int> limit = LimitOf(parser, history.limit);
-        if (!limit) {
-            return usageError(QStringLiteral("--limit takes a whole number above 0."));
-        }
-        return PrintHistory(parser.positionalArguments().join(u' '), *limit,
-                            parser.isSet(comparing.json), output, errors);
+    if (options.isSet(options.history.limit)) {
+        return QStringLiteral("--limit goes with --history.");
     }
-    if (parser.isSet(history.exportTo)) {
-        return ExportHistory(parser.value(history.exportTo), output, errors);
+    if (const int given = options.directionsGiven(); given != 1) {
+        return given == 0 ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
+                          : QStringLiteral("Choose one direction only.");
     }
-    if (parser.isSet(history.forget)) {
+    if (options.speaks() && (comparing || reading || options.isSet(options.service))) {
+        return QStringLiteral(
+            "--speak only reads aloud: it takes no --compare, --readings or --service.");
+    }
+    return {};
+}
+
+int UsageError(QIODevice &errors, const QString &message) {
+    WriteLine(errors, message);
+    return ExitStatus::Usage;
+}
+
+// --history, --export-history or --forget-history.
+int RunHistoryMode(const CommandOptions &options, QIODevice &output, QIODevice &errors) {
+    if (options.isSet(options.history.exportTo)) {
+        return ExportHistory(options.parser.value(options.history.exportTo), output, errors);
+    }
+    if (options.isSet(options.history.forget)) {
         return ForgetHistory(output, errors);
     }
-    if (parser.isSet(history.limit)) {
-        return usageError(QStringLiteral("--limit goes with --history."));
-    }
-    if (directionsGiven != 1) {
-        return usageError(directionsGiven == 0
-                              ? QStringLiteral("Choose a direction: --ja2ch, --ch2ja or --auto.")
-                              : QStringLiteral("Choose one direction only."));
-    }
-    if (parser.isSet(speaking.speak) || parser.isSet(speaking.speakTo)) {
-        if (parser.isSet(comparing.compare) || parser.isSet(readings) ||
-            parser.isSet(serviceOption)) {
-            return usageError(QStringLiteral(
-                "--speak only reads aloud: it takes no --compare, --readings or --service."));
-        }
-        const QString text = TextOf(parser, input);
-        return SpeakOnTerminal(text, SourceLanguage(DirectionOf(parser, directions, text)),
-                               parser.value(speaking.speakTo), play, errors);
-    }
-    const AnswerForm form = parser.isSet(comparing.json) ? AnswerForm::Json : AnswerForm::Text;
-    if (parser.isSet(readings)) {
-        const QString text = TextOf(parser, input);
-        return ReadingsOnTerminal(text, ReadingLanguageOf(DirectionOf(parser, directions, text)),
-                                  form, output, errors);
-    }
-    const ChosenChain chosen = ChosenServicesOf(parser, serviceOption);
+    return PrintHistory(options.parser.positionalArguments().join(u' '),
+                        *LimitOf(options.parser, options.history.limit),
+                        options.isSet(options.comparing.json), output, errors);
+}
+
+// A translation, or with --compare the chain's answers side by side.
+int TranslateWithOptions(const CommandOptions &options, QIODevice &input, QIODevice &output,
+                         QIODevice &errors, const FetchContext &context) {
+    const ChosenChain chosen = ChosenServicesOf(options.parser, options.service);
     if (!chosen.settingsProblem.isEmpty()) {
         WriteLine(errors, chosen.settingsProblem);
     }
     if (!chosen.chain.chain) {
-        return usageError(chosen.chain.error);
+        return UsageError(errors, chosen.chain.error);
     }
     const KeyedChain keyed = WithKeys(*chosen.chain.chain);
     if (!keyed.chain.chain) {
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const QString text = TextOf(parser, input);
+    const QString text = TextOf(options.parser, input);
     // Nothing but spaces and line breaks is no text to translate either.
     if (text.trimmed().isEmpty()) {
-        return usageError(EmptyInputMessage());
+        return UsageError(errors, EmptyInputMessage());
     }
-    const TranslateDirection direction = DirectionOf(parser, directions, text);
+    const TranslateDirection direction = options.directionOf(text);
     const JobSettings settings{context.limits, context.certificateAuthorities};
     // Opened while the services answer, and written when the run ends.
     std::optional<TerminalHistory> kept;
-    if (!parser.isSet(history.keepNone) && ReadHistoryKeeping()) {
+    if (!options.isSet(options.history.keepNone) && ReadHistoryKeeping()) {
         kept.emplace(errors);
     }
     History *const keeping = kept ? &kept->store() : nullptr;
-    if (parser.isSet(comparing.compare)) {
-        return CompareOnTerminal(text, direction, keyed, settings, form, output, keeping);
+    if (options.isSet(options.comparing.compare)) {
+        return CompareOnTerminal(text, direction, keyed, settings, options.answerForm(), output,
+                                 keeping);
     }
     return TranslateOnTerminal(text, direction, keyed, settings, output, errors, keeping);
+}
+
+}  // namespace
+
+int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &output,
+                   QIODevice &errors, const FetchContext &context, const PlayAloud &play) {
+    CommandOptions options;
+    if (!options.parser.parse(arguments)) {
+        return UsageError(errors, options.parser.errorText());
+    }
+    if (options.isSet(options.help)) {
+        output.write(options.parser.helpText().toUtf8());
+        return ExitStatus::Translated;
+    }
+    if (options.isSet(options.version)) {
+        WriteLine(output, QStringLiteral("Quorvane " QUORVANE_VERSION));
+        return ExitStatus::Translated;
+    }
+    if (const QString problem = UsageProblem(options); !problem.isEmpty()) {
+        return UsageError(errors, problem);
+    }
+    if (options.isSet(options.keys.store) || options.isSet(options.keys.forget)) {
+        return ManageKey(options.parser, options.keys, input, output, errors);
+    }
+    if (options.historyModesGiven() > 0) {
+        return RunHistoryMode(options, output, errors);
+    }
+    if (options.speaks()) {
+        const QString text = TextOf(options.parser, input);
+        return SpeakOnTerminal(text, SourceLanguage(options.directionOf(text)),
+                               options.parser.value(options.speaking.speakTo), play, errors);
+    }
+    if (options.isSet(options.readings)) {
+        const QString text = TextOf(options.parser, input);
+        return ReadingsOnTerminal(text, ReadingLanguageOf(options.directionOf(text)),
+                                  options.answerForm(), output, errors);
+    }
+    return TranslateWithOptions(options, input, output, errors, context);
 }
 
 std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {
