@@ -98,6 +98,44 @@ int LinesIn(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
+// A stand-in engine that writes its process id to `name`.pid and hangs.
+void WriteHangingEngine(const QString &folder, const QString &name) {
+    QFile script(folder + u'/' + name);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+bool ProcessRuns(const QString &pidFile) {
+    QFile file(pidFile);
+    return file.open(QIODevice::ReadOnly) &&
+           QFile::exists(u"/proc/%1"_s.arg(QString::fromLatin1(file.readAll().trimmed())));
+}
+
+// A Japanese reading into a held sink, through a stand-in engine that `writeEngine` puts on PATH.
+struct HeldReading {
+    using EngineWriter = void (*)(const QString &folder, const QString &name);
+
+    explicit HeldReading(EngineWriter writeEngine = WriteStandInEngine) : onPath(engines.path()) {
+        writeEngine(engines.path(), u"open_jtalk"_s);
+    }
+    void Start(const QString &text) {
+        reading.Start(text, *VoiceFor(TextLanguage::Japanese).voice);
+    }
+    // The engine's file with `suffix`: its script, the words it was given, its process id.
+    QString engineFile(const QString &suffix = {}) const {
+        return engines.filePath(u"open_jtalk"_s + suffix);
+    }
+    // The sentences the engine was given.
+    int sentencesMade() const { return LinesIn(engineFile(u".words"_s)); }
+
+    const QTemporaryDir engines;
+    const EnginesOnPath onPath;
+    HeldSink sink;
+    ReadAloud reading{sink};
+    QSignalSpy ended{&reading, &ReadAloud::ended};
+};
+
 }  // namespace
 
 class SpeechTest : public QObject {
@@ -345,105 +383,69 @@ void SpeechTest::badRequestsHaveTheirStatuses() {
 
 void SpeechTest::readingMakesOneSentenceAheadOfWhatPlays() {
     // A long text is made no faster than it is heard: what waits is a sentence or two.
-    const QTemporaryDir engines;
-    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
-    const EnginesOnPath onPath(engines.path());
-    HeldSink sink;
-    ReadAloud reading(sink);
-    QSignalSpy ended(&reading, &ReadAloud::ended);
-    reading.Start(u"猫がいる。"_s.repeated(1'000), *VoiceFor(TextLanguage::Japanese).voice);
-    QTRY_COMPARE(sink.waitingSentences(), 2);
+    HeldReading held;
+    held.Start(u"猫がいる。"_s.repeated(1'000));
+    QTRY_COMPARE(held.sink.waitingSentences(), 2);
     QTest::qWait(300);
-    QCOMPARE(sink.waitingSentences(), 2);
-    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 2);
-    sink.PlayAll();
-    QTRY_COMPARE(sink.waitingSentences(), 2);
-    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 4);
-    QVERIFY(ended.isEmpty());
+    QCOMPARE(held.sink.waitingSentences(), 2);
+    QCOMPARE(held.sentencesMade(), 2);
+    held.sink.PlayAll();
+    QTRY_COMPARE(held.sink.waitingSentences(), 2);
+    QCOMPARE(held.sentencesMade(), 4);
+    QVERIFY(held.ended.isEmpty());
 }
 
 void SpeechTest::stoppedReadingEndsAndTheNextReads() {
-    const QTemporaryDir engines;
-    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
-    const EnginesOnPath onPath(engines.path());
-    HeldSink sink;
-    ReadAloud reading(sink);
-    QSignalSpy ended(&reading, &ReadAloud::ended);
-    const Voice voice = *VoiceFor(TextLanguage::Japanese).voice;
-    reading.Start(u"猫がいる。"_s.repeated(1'000), voice);
-    QTRY_VERIFY(!sink.waiting.isEmpty());
-    reading.Stop();
-    QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended.front().front().toString(), QString());
-    QVERIFY(sink.waiting.isEmpty() && !reading.reading());
+    HeldReading held;
+    held.Start(u"猫がいる。"_s.repeated(1'000));
+    QTRY_VERIFY(!held.sink.waiting.isEmpty());
+    held.reading.Stop();
+    QCOMPARE(held.ended.size(), 1);
+    QCOMPARE(held.ended.front().front().toString(), QString());
+    QVERIFY(held.sink.waiting.isEmpty() && !held.reading.reading());
 
-    reading.Start(u"犬もいる。"_s, voice);
-    QTRY_COMPARE(sink.waitingSentences(), 1);
-    sink.PlayAll();
-    QTRY_COMPARE(ended.size(), 2);
-    QCOMPARE(ended.back().front().toString(), QString());
-    QCOMPARE(sink.played, 1);
+    held.Start(u"犬もいる。"_s);
+    QTRY_COMPARE(held.sink.waitingSentences(), 1);
+    held.sink.PlayAll();
+    QTRY_COMPARE(held.ended.size(), 2);
+    QCOMPARE(held.ended.back().front().toString(), QString());
+    QCOMPARE(held.sink.played, 1);
 }
 
 void SpeechTest::failedEngineEndsTheReadingAndTheNextReads() {
     // The engine dies on its second sentence: the reading ends with a message, silent, and the
     // next reading is read.
-    const QTemporaryDir engines;
-    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
-    QFile script(engines.filePath(u"open_jtalk"_s));
+    HeldReading held;
+    QFile script(held.engineFile());
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(
         "#!/bin/sh\nread words\ncase \"$words\" in *犬*) kill -KILL $$;; esac\n"
         "cat \"$(dirname \"$0\")/tone.wav\"\n");
     script.close();
-    const EnginesOnPath onPath(engines.path());
-    HeldSink sink;
-    ReadAloud reading(sink);
-    QSignalSpy ended(&reading, &ReadAloud::ended);
-    const Voice voice = *VoiceFor(TextLanguage::Japanese).voice;
-    reading.Start(u"猫がいる。犬もいる。"_s, voice);
-    QTRY_COMPARE(ended.size(), 1);
-    QCOMPARE(ended.front().front().toString(), u"open_jtalk 意外退出，没有生成语音。"_s);
-    QVERIFY(sink.waiting.isEmpty());
+    held.Start(u"猫がいる。犬もいる。"_s);
+    QTRY_COMPARE(held.ended.size(), 1);
+    QCOMPARE(held.ended.front().front().toString(), u"open_jtalk 意外退出，没有生成语音。"_s);
+    QVERIFY(held.sink.waiting.isEmpty());
 
-    reading.Start(u"猫がいる。"_s, voice);
-    QTRY_COMPARE(sink.waitingSentences(), 1);
-    sink.PlayAll();
-    QTRY_COMPARE(ended.size(), 2);
-    QCOMPARE(ended.back().front().toString(), QString());
+    held.Start(u"猫がいる。"_s);
+    QTRY_COMPARE(held.sink.waitingSentences(), 1);
+    held.sink.PlayAll();
+    QTRY_COMPARE(held.ended.size(), 2);
+    QCOMPARE(held.ended.back().front().toString(), QString());
 }
 
 void SpeechTest::deviceThatFailsEndsTheReading() {
-    const QTemporaryDir engines;
-    WriteStandInEngine(engines.path(), u"open_jtalk"_s);
-    const EnginesOnPath onPath(engines.path());
-    HeldSink sink;
-    ReadAloud reading(sink);
-    QSignalSpy ended(&reading, &ReadAloud::ended);
-    reading.Start(u"猫がいる。"_s.repeated(1'000), *VoiceFor(TextLanguage::Japanese).voice);
-    QTRY_COMPARE(sink.waitingSentences(), 2);
-    emit sink.failed(u"gone"_s);
-    QCOMPARE(ended.size(), 1);
-    QCOMPARE(ended.front().front().toString(), u"gone"_s);
-    QVERIFY(!reading.reading());
-    sink.PlayAll();
+    HeldReading held;
+    held.Start(u"猫がいる。"_s.repeated(1'000));
+    QTRY_COMPARE(held.sink.waitingSentences(), 2);
+    emit held.sink.failed(u"gone"_s);
+    QCOMPARE(held.ended.size(), 1);
+    QCOMPARE(held.ended.front().front().toString(), u"gone"_s);
+    QVERIFY(!held.reading.reading());
+    held.sink.PlayAll();
     QTest::qWait(300);
-    QCOMPARE(LinesIn(engines.filePath(u"open_jtalk.words"_s)), 2);
-    QCOMPARE(ended.size(), 1);
-}
-
-// A stand-in engine that writes its process id to `name`.pid and hangs.
-void WriteHangingEngine(const QString &folder, const QString &name) {
-    QFile script(folder + u'/' + name);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 600\n");
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-}
-
-bool ProcessRuns(const QString &pidFile) {
-    QFile file(pidFile);
-    return file.open(QIODevice::ReadOnly) &&
-           QFile::exists(u"/proc/%1"_s.arg(QString::fromLatin1(file.readAll().trimmed())));
+    QCOMPARE(held.sentencesMade(), 2);
+    QCOMPARE(held.ended.size(), 1);
 }
 
 void SpeechTest::hangingEngineIsStoppedAtItsBound() {
@@ -457,17 +459,12 @@ void SpeechTest::hangingEngineIsStoppedAtItsBound() {
 }
 
 void SpeechTest::stoppedReadingEndsItsEngine() {
-    const QTemporaryDir engines;
-    WriteHangingEngine(engines.path(), u"open_jtalk"_s);
-    const EnginesOnPath onPath(engines.path());
-    HeldSink sink;
-    ReadAloud reading(sink);
-    QSignalSpy ended(&reading, &ReadAloud::ended);
-    reading.Start(u"猫がいる。"_s, *VoiceFor(TextLanguage::Japanese).voice);
-    QTRY_VERIFY(ProcessRuns(engines.filePath(u"open_jtalk.pid"_s)));
-    reading.Stop();
-    QCOMPARE(ended.size(), 1);
-    QTRY_VERIFY(!ProcessRuns(engines.filePath(u"open_jtalk.pid"_s)));
+    HeldReading held(WriteHangingEngine);
+    held.Start(u"猫がいる。"_s);
+    QTRY_VERIFY(ProcessRuns(held.engineFile(u".pid"_s)));
+    held.reading.Stop();
+    QCOMPARE(held.ended.size(), 1);
+    QTRY_VERIFY(!ProcessRuns(held.engineFile(u".pid"_s)));
 }
 
 QTEST_GUILESS_MAIN(SpeechTest)
