@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using Clock = std::chrono::steady_clock;
-using quorvane::ReadingLanguage;
+using quorvane::TextLanguage;
 
 namespace {
 
@@ -38,18 +38,18 @@ double ResidentMegabytes() {
     return fields.value(1).toDouble() * 4096 / (1024 * 1024);
 }
 
-QString SampleOf(ReadingLanguage language) {
-    return language == ReadingLanguage::Japanese
+QString SampleOf(TextLanguage language) {
+    return language == TextLanguage::Japanese
                ? u"今日は晴れです。三本の木と二人の友達が一緒に東京へ行きました。"_s
                : u"我在银行工作。他重新开始学习，这很重要，头发很长。"_s;
 }
 
-QString LongTextOf(ReadingLanguage language) {
+QString LongTextOf(TextLanguage language) {
     const QString sample = SampleOf(language);
     return sample.repeated(kLongText / sample.size() + 1).first(kLongText);
 }
 
-double TimeOf(const QString &text, ReadingLanguage language) {
+double TimeOf(const QString &text, TextLanguage language) {
     const Clock::time_point start = Clock::now();
     const quorvane::Annotation annotation = quorvane::Annotate(text, language);
     const double ms = MilliSeconds(Clock::now() - start);
@@ -64,8 +64,8 @@ double TimeOf(const QString &text, ReadingLanguage language) {
 int MeasureStart(const QStringList &languages) {
     const double before = ResidentMegabytes();
     for (const QString &name : languages) {
-        const ReadingLanguage language =
-            name == u"ja" ? ReadingLanguage::Japanese : ReadingLanguage::Chinese;
+        const TextLanguage language =
+            name == u"ja" ? TextLanguage::Japanese : TextLanguage::Chinese;
         const double first = TimeOf(SampleOf(language), language);
         const QString text = LongTextOf(language);
         std::vector<double> longRuns;

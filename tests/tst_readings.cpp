@@ -28,7 +28,7 @@ QString Joined(const ReadingSegments &segments) {
 }
 
 // The annotated form of `text`, after checking that it was read without a problem.
-QString FormOf(const QString &text, ReadingLanguage language) {
+QString FormOf(const QString &text, TextLanguage language) {
     const Annotation annotation = Annotate(text, language);
     if (!annotation.problem.isEmpty()) {
         return u"problem: "_s + annotation.problem;
@@ -101,7 +101,7 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
 void ReadingsTest::japaneseWordsAreReadOverTheirKanji() {
     QFETCH(QString, text);
     QFETCH(QString, form);
-    QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
+    QCOMPARE(FormOf(text, TextLanguage::Japanese), form);
 }
 
 void ReadingsTest::okuriganaStayOutOfTheReading_data() {
@@ -182,7 +182,7 @@ void ReadingsTest::kanjiNumeralsAreReadAsNumbers_data() {
 void ReadingsTest::kanjiNumeralsAreReadAsNumbers() {
     QFETCH(QString, text);
     QFETCH(QString, form);
-    QCOMPARE(FormOf(text, ReadingLanguage::Japanese), form);
+    QCOMPARE(FormOf(text, TextLanguage::Japanese), form);
 }
 
 // Readings checked against CC-CEDICT's entries and a Chinese dictionary.
@@ -228,7 +228,7 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
 void ReadingsTest::chineseWordsAreReadInPinyin() {
     QFETCH(QString, text);
     QFETCH(QString, form);
-    QCOMPARE(FormOf(text, ReadingLanguage::Chinese), form);
+    QCOMPARE(FormOf(text, TextLanguage::Chinese), form);
 }
 
 void ReadingsTest::tonesAreMarked_data() {
@@ -318,27 +318,26 @@ void ReadingsTest::segmentsJoinToTheInput_data() {
 
 void ReadingsTest::segmentsJoinToTheInput() {
     QFETCH(QString, text);
-    for (ReadingLanguage language : {ReadingLanguage::Japanese, ReadingLanguage::Chinese}) {
+    for (TextLanguage language : {TextLanguage::Japanese, TextLanguage::Chinese}) {
         QCOMPARE(Joined(Annotate(text, language).segments), text);
     }
 }
 
 void ReadingsTest::onlyKanjiSegmentsHaveJapaneseReadings() {
     const QString text = u"ｶﾀｶﾅとカタカナ、ABC、123。漢字😀"_s;
-    for (const ReadingSegment &segment : Annotate(text, ReadingLanguage::Japanese).segments) {
+    for (const ReadingSegment &segment : Annotate(text, TextLanguage::Japanese).segments) {
         QCOMPARE(segment.reading.isEmpty(), segment.text != u"漢字"_s);
     }
 }
 
 void ReadingsTest::threadsReadAtTheSameTime() {
     const QString text = u"一人で東京へ行きました。我在银行工作。"_s.repeated(200);
-    const ReadingSegments japanese = Annotate(text, ReadingLanguage::Japanese).segments;
-    const ReadingSegments chinese = Annotate(text, ReadingLanguage::Chinese).segments;
+    const ReadingSegments japanese = Annotate(text, TextLanguage::Japanese).segments;
+    const ReadingSegments chinese = Annotate(text, TextLanguage::Chinese).segments;
     std::vector<ReadingSegments> results(4);
     std::vector<std::unique_ptr<QThread>> threads;
     for (size_t i = 0; i < results.size(); ++i) {
-        const ReadingLanguage language =
-            i % 2 == 0 ? ReadingLanguage::Japanese : ReadingLanguage::Chinese;
+        const TextLanguage language = i % 2 == 0 ? TextLanguage::Japanese : TextLanguage::Chinese;
         threads.emplace_back(QThread::create([&result = results[i], &text, language] {
             result = Annotate(text, language).segments;
         }));

@@ -18,7 +18,7 @@ namespace {
 
 // A stand-in for the dictionaries: the longest known word at each place gets its reading, and
 // everything else none.
-Annotation KnownWords(const QString &text, ReadingLanguage) {
+Annotation KnownWords(const QString &text, TextLanguage) {
     static const QMap<QString, QString> words{
         {u"今日"_s, u"きょう"_s}, {u"晴"_s, u"は"_s},         {u"我"_s, u"wǒ"_s},
         {u"在"_s, u"zài"_s},      {u"银行"_s, u"yín háng"_s}, {u"工作"_s, u"gōng zuò"_s},
@@ -118,7 +118,7 @@ void TestRubyTextBox::Show(const QString &text, TextLanguage language) {
     mBox->setReadingsWiderThanText(language == TextLanguage::Chinese);
     mBox->setPlainText(text);
     mBox->setReadingsShown(true);
-    mBox->setReadings(text, KnownWords(text, ReadingLanguage::Japanese).segments);
+    mBox->setReadings(text, KnownWords(text, TextLanguage::Japanese).segments);
 }
 
 void TestRubyTextBox::readingsStandAboveTheirPieces_data() {
@@ -171,7 +171,7 @@ void TestRubyTextBox::pinyinStaysOverItsWords() {
     const QList<PlacedReading> placed = mBox->placedReadings();
     int at = 0;
     int index = 0;
-    for (const ReadingSegment &segment : KnownWords(text, ReadingLanguage::Chinese).segments) {
+    for (const ReadingSegment &segment : KnownWords(text, TextLanguage::Chinese).segments) {
         if (!segment.reading.isEmpty()) {
             const QRect piece = PieceRect(*mBox, at, at + int(segment.text.size()));
             const qreal middle = placed.at(index++).place.center().x();
@@ -216,7 +216,7 @@ void TestRubyTextBox::aTextPutInWholeGetsItsRoomAgain() {
     mBox->setReadingsShown(true);
     const QString text = u"x\n今日は"_s;
     mBox->setPlainText(text);
-    mBox->setReadings(text, KnownWords(text, ReadingLanguage::Japanese).segments);
+    mBox->setReadings(text, KnownWords(text, TextLanguage::Japanese).segments);
     QTRY_VERIFY(mBox->placedReadings().first().place.top() >= PieceRect(*mBox, 0, 1).bottom());
     QVERIFY(mBox->placedReadings().first().place.bottom() <= PieceRect(*mBox, 2, 4).top());
 }
@@ -288,7 +288,7 @@ void TestRubyTextBox::anEditDropsOnlyTheReadingsItTouches() {
 void TestRubyTextBox::readingsOfAnotherTextAreNotTaken() {
     mBox->setPlainText(u"今日"_s);
     mBox->setReadingsShown(true);
-    mBox->setReadings(u"今日は"_s, KnownWords(u"今日は"_s, ReadingLanguage::Japanese).segments);
+    mBox->setReadings(u"今日は"_s, KnownWords(u"今日は"_s, TextLanguage::Japanese).segments);
     QVERIFY(mBox->placedReadings().isEmpty());
 }
 
@@ -304,7 +304,7 @@ void TestRubyTextBox::copyReadingsGivesTheFlashCardForm() {
 
 void TestRubyTextBox::readingsFollowTypingOffTheGuiThread() {
     QThread *annotatingThread = nullptr;
-    BoxReadings readings(*mBox, [&](const QString &text, ReadingLanguage language) {
+    BoxReadings readings(*mBox, [&](const QString &text, TextLanguage language) {
         annotatingThread = QThread::currentThread();
         return KnownWords(text, language);
     });
@@ -319,7 +319,7 @@ void TestRubyTextBox::readingsFollowTypingOffTheGuiThread() {
 void TestRubyTextBox::anAnnotationOfAnOlderTextIsDropped() {
     QSemaphore release;
     QStringList annotated;
-    BoxReadings readings(*mBox, [&](const QString &text, ReadingLanguage language) {
+    BoxReadings readings(*mBox, [&](const QString &text, TextLanguage language) {
         release.acquire();
         annotated.append(text);
         return KnownWords(text, language);
@@ -334,7 +334,7 @@ void TestRubyTextBox::anAnnotationOfAnOlderTextIsDropped() {
 }
 
 void TestRubyTextBox::aFailingDictionarySaysSoAndLeavesTheTextAlone() {
-    BoxReadings readings(*mBox, [](const QString &, ReadingLanguage) {
+    BoxReadings readings(*mBox, [](const QString &, TextLanguage) {
         return Annotation{{}, u"没有日文词典：请安装 mecab-ipadic-utf8"_s};
     });
     QSignalSpy failed(&readings, &BoxReadings::failed);
@@ -349,12 +349,12 @@ void TestRubyTextBox::aFailingDictionarySaysSoAndLeavesTheTextAlone() {
 // A window that starts with its readings shown loads no dictionary before there is text.
 void TestRubyTextBox::anEmptyBoxAsksForNoReadings() {
     std::atomic<int> asked = 0;
-    BoxReadings readings(*mBox, [&asked](const QString &text, ReadingLanguage language) {
+    BoxReadings readings(*mBox, [&asked](const QString &text, TextLanguage language) {
         ++asked;
         return KnownWords(text, language);
     });
     readings.setShown(true);
-    readings.setLanguage(ReadingLanguage::Chinese);
+    readings.setLanguage(TextLanguage::Chinese);
     QTest::qWait(200);
     QCOMPARE(asked, 0);
     mBox->setPlainText(u"晴"_s);

@@ -19,11 +19,11 @@ namespace {
 
 // A stand-in for the dictionaries that tells the languages apart: every character read as "ja"
 // in Japanese, "zh" in Chinese.
-Annotation ReadingTheLanguage(const QString &text, ReadingLanguage language) {
+Annotation ReadingTheLanguage(const QString &text, TextLanguage language) {
     Annotation annotation;
     for (const QChar character : text) {
         annotation.segments.append(
-            {character, language == ReadingLanguage::Japanese ? u"ja"_s : u"zh"_s});
+            {character, language == TextLanguage::Japanese ? u"ja"_s : u"zh"_s});
     }
     return annotation;
 }
@@ -117,7 +117,7 @@ void TestWindowReadings::readingsFollowTheBoxesLanguages() {
 
 void TestWindowReadings::aFailingDictionaryIsReportedOnce() {
     const QString problem = u"没有日文词典，请安装 mecab-ipadic-utf8"_s;
-    open([problem](const QString &text, ReadingLanguage) {
+    open([problem](const QString &text, TextLanguage) {
         return Annotation{{{text, {}}}, problem};
     });
     auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);

@@ -100,12 +100,6 @@ QCommandLineOption ReadingsOption() {
                            "read: 今日[きょう]は 晴[は]れです。")};
 }
 
-// The language whose readings a text has: the one it is translated from.
-ReadingLanguage ReadingLanguageOf(TranslateDirection direction) {
-    return SourceLanguage(direction) == TextLanguage::Japanese ? ReadingLanguage::Japanese
-                                                               : ReadingLanguage::Chinese;
-}
-
 struct HistoryOptions {
     QCommandLineOption show{
         QStringLiteral("history"),
@@ -427,7 +421,7 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     }
     if (options.isSet(options.readings)) {
         const QString text = TextOf(options.parser, input);
-        return ReadingsOnTerminal(text, ReadingLanguageOf(options.directionOf(text)),
+        return ReadingsOnTerminal(text, SourceLanguage(options.directionOf(text)),
                                   options.answerForm(), output, errors);
     }
     return TranslateWithOptions(options, input, output, errors, context);

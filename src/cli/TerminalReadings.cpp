@@ -22,7 +22,7 @@ QByteArray ReadingsJsonLine(const ReadingSegments &segments) {
     return QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n';
 }
 
-int ReadingsOnTerminal(const QString &text, ReadingLanguage language, AnswerForm form,
+int ReadingsOnTerminal(const QString &text, TextLanguage language, AnswerForm form,
                        QIODevice &output, QIODevice &errors) {
     if (form == AnswerForm::Text) {
         const Annotation annotation = Annotate(text, language);

@@ -12,7 +12,7 @@ namespace quorvane {
 // programs read (今日[きょう]は 晴[は]れです。), or a JSON array a line of the text, each element
 // {"text": …} or {"text": …, "reading": …}. A dictionary that cannot be loaded is named on
 // `errors`. Returns the run's exit status.
-int ReadingsOnTerminal(const QString &text, ReadingLanguage language, AnswerForm form,
+int ReadingsOnTerminal(const QString &text, TextLanguage language, AnswerForm form,
                        QIODevice &output, QIODevice &errors);
 
 // One line's readings as a JSON array on a line of its own.

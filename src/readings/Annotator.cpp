@@ -5,8 +5,8 @@
 
 namespace quorvane {
 
-Annotation Annotate(const QString &text, ReadingLanguage language) {
-    return language == ReadingLanguage::Japanese ? AnnotateJapanese(text) : AnnotateChinese(text);
+Annotation Annotate(const QString &text, TextLanguage language) {
+    return language == TextLanguage::Japanese ? AnnotateJapanese(text) : AnnotateChinese(text);
 }
 
 }  // namespace quorvane

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "common/TextLanguage.h"
 #include "readings/ReadingSegment.h"
 
 namespace quorvane {
-
-enum class ReadingLanguage { Japanese, Chinese };
 
 struct Annotation {
     ReadingSegments segments;  // joined, they give the text exactly
@@ -15,6 +14,6 @@ struct Annotation {
 // the GUI thread. Japanese: hiragana over kanji; Chinese: tone-marked pinyin, syllables apart by
 // spaces. A text whose dictionary cannot be loaded comes back whole, without readings, and with
 // the problem.
-Annotation Annotate(const QString &text, ReadingLanguage language);
+Annotation Annotate(const QString &text, TextLanguage language);
 
 }  // namespace quorvane

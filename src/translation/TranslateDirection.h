@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/TextLanguage.h"
+
 class QString;
 
 namespace quorvane {
 
 enum class TranslateDirection { Ja2Ch, Ch2Ja };
-
-enum class TextLanguage { Japanese, Chinese };
 
 // The direction for a text typed without choosing one: kana mean Japanese source text.
 TranslateDirection DirectionOfText(const QString &text);

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 constexpr auto kTypingPause = 50ms;
 
 QFuture<Annotation> AnnotateElsewhere(const BoxReadings::Annotator &annotate, const QString &text,
-                                      ReadingLanguage language) {
+                                      TextLanguage language) {
     auto promise = std::make_shared<QPromise<Annotation>>();
     QFuture<Annotation> future = promise->future();
     QThreadPool::globalInstance()->start([promise, annotate, text, language] {
@@ -43,13 +43,13 @@ void BoxReadings::setShown(bool shown) {
     Schedule();
 }
 
-void BoxReadings::setLanguage(ReadingLanguage language) {
+void BoxReadings::setLanguage(TextLanguage language) {
     if (language == mLanguage) {
         return;
     }
     mLanguage = language;
     // Pinyin runs wider than its characters.
-    mBox.setReadingsWiderThanText(language == ReadingLanguage::Chinese);
+    mBox.setReadingsWiderThanText(language == TextLanguage::Chinese);
     mBox.setReadings(mBox.text(), {});
     Schedule();
 }
@@ -72,14 +72,14 @@ void BoxReadings::Start() {
         return;
     }
     mRunning = true;
-    const ReadingLanguage language = mLanguage;
+    const TextLanguage language = mLanguage;
     AnnotateElsewhere(mAnnotate, text, language)
         .then(this, [this, text, language](const Annotation &annotation) {
             Finished(text, language, annotation);
         });
 }
 
-void BoxReadings::Finished(const QString &text, ReadingLanguage language,
+void BoxReadings::Finished(const QString &text, TextLanguage language,
                            const Annotation &annotation) {
     mRunning = false;
     if (!annotation.problem.isEmpty()) {

@@ -17,12 +17,12 @@ class BoxReadings : public QObject {
     Q_OBJECT
 
 public:
-    using Annotator = std::function<Annotation(const QString &, ReadingLanguage)>;
+    using Annotator = std::function<Annotation(const QString &, TextLanguage)>;
 
     BoxReadings(RubyTextBox &box, Annotator annotate);
 
     void setShown(bool shown);
-    void setLanguage(ReadingLanguage language);
+    void setLanguage(TextLanguage language);
 
 signals:
     // The annotator's sentence on why it gave no readings.
@@ -31,11 +31,11 @@ signals:
 private:
     void Schedule();
     void Start();
-    void Finished(const QString &text, ReadingLanguage language, const Annotation &annotation);
+    void Finished(const QString &text, TextLanguage language, const Annotation &annotation);
 
     RubyTextBox &mBox;
     Annotator mAnnotate;
-    ReadingLanguage mLanguage = ReadingLanguage::Japanese;
+    TextLanguage mLanguage = TextLanguage::Japanese;
     QTimer mPause;
     bool mRunning = false;
     bool mAgain = false;  // the text changed while an annotation ran

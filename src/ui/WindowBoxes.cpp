@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 const QColor kFlashColour(192, 255, 255);  // pale cyan
 
-constexpr ReadingLanguage ReadingLanguageOf(TextLanguage language) {
-    return language == TextLanguage::Japanese ? ReadingLanguage::Japanese
-                                              : ReadingLanguage::Chinese;
-}
-
 }  // namespace
 
 WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status,
@@ -42,7 +37,7 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
 // its readings in that language.
 void WindowBoxes::ShowInLanguage(RubyTextBox &box, TextLanguage language) {
     box.setFont(LanguageFont(language, box.parentWidget()->font()));
-    (&box == &mInput ? mInputReadings : mOutputReadings).setLanguage(ReadingLanguageOf(language));
+    (&box == &mInput ? mInputReadings : mOutputReadings).setLanguage(language);
 }
 
 void WindowBoxes::ShowReadings(bool shown) {

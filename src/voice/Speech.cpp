@@ -16,7 +16,7 @@ Words WordsOf(QStringView sentence, TextLanguage language) {
     if (language == TextLanguage::Japanese) {
         return {SpeakableText(sentence), {}};
     }
-    const Annotation annotation = Annotate(sentence.toString(), ReadingLanguage::Chinese);
+    const Annotation annotation = Annotate(sentence.toString(), TextLanguage::Chinese);
     if (!annotation.problem.isEmpty()) {
         return {{}, annotation.problem};
     }
@@ -27,7 +27,7 @@ Words WordsOf(QStringView sentence, TextLanguage language) {
 
 void PrepareToRead(TextLanguage language) {
     if (language == TextLanguage::Chinese) {
-        Annotate(QStringLiteral("中"), ReadingLanguage::Chinese);
+        Annotate(QStringLiteral("中"), TextLanguage::Chinese);
     }
 }
 

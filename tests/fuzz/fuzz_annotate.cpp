@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     const auto language =
-        data[0] % 2 == 0 ? quorvane::ReadingLanguage::Japanese : quorvane::ReadingLanguage::Chinese;
+        data[0] % 2 == 0 ? quorvane::TextLanguage::Japanese : quorvane::TextLanguage::Chinese;
     const QString text = TextFromUtf16(data + 1, size - 1);
     const quorvane::Annotation annotation = quorvane::Annotate(text, language);
     QString whole;

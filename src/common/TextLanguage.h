@@ -1,0 +1,8 @@
+#pragma once
+
+namespace quorvane {
+
+// The languages Quorvane's texts are in.
+enum class TextLanguage { Japanese, Chinese };
+
+}  // namespace quorvane
