@@ -67,12 +67,13 @@ struct SpeakOptions {
 struct KeyOptions {
     QCommandLineOption store{QStringLiteral("store-key"),
                              QStringLiteral("Read the key of the service NAME from standard input "
-                                            "and keep it in the desktop's Secret Service."),
+                                            "and keep it in %1.")
+                                 .arg(KeyStoreName()),
                              QStringLiteral("NAME")};
-    QCommandLineOption forget{QStringLiteral("forget-key"),
-                              QStringLiteral("Remove the key of the service NAME from the "
-                                             "desktop's Secret Service."),
-                              QStringLiteral("NAME")};
+    QCommandLineOption forget{
+        QStringLiteral("forget-key"),
+        QStringLiteral("Remove the key of the service NAME from %1.").arg(KeyStoreName()),
+        QStringLiteral("NAME")};
 };
 
 struct CompareOptions {
@@ -208,10 +209,9 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
                               QStringLiteral("No key of %1 is kept any longer.").arg(name), output,
                               errors);
     }
-    return ReportKeyStore(
-        StoreKey(name, key),
-        QStringLiteral("The key of %1 is kept in the desktop's Secret Service.").arg(name), output,
-        errors);
+    return ReportKeyStore(StoreKey(name, key),
+                          QStringLiteral("The key of %1 is kept in %2.").arg(name, KeyStoreName()),
+                          output, errors);
 }
 
 // Every option of a run from a terminal, and the parser that reads them.

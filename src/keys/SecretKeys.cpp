@@ -56,6 +56,10 @@ QString ErrorOf(const QKeychain::Job &job, bool finished) {
 
 }  // namespace
 
+QString KeyStoreName() {
+    return u"the desktop's Secret Service"_s;
+}
+
 bool SecretServiceRuns() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
