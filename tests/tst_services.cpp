@@ -2,6 +2,9 @@
 #include <QTest>
 #include <atomic>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "common/BuildInfo.h"
 #include "support/LoopbackServer.h"
@@ -476,6 +479,12 @@ void TestServices::httpsVerifiesCertificates_data() {
 }
 
 void TestServices::httpsVerifiesCertificates() {
+#ifdef _WIN32
+    // Wine's Schannel fails the loopback server's side of the handshake; Windows runs this.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) {
+        QSKIP("Wine's Schannel serves no TLS to the loopback server");
+    }
+#endif
     QFETCH(bool, trusted);
     const TestCertificates certificates;
     QVERIFY(certificates.isValid());

@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "common/RuntimeError.h"
 #include "timing/clsTimeCount.h"
@@ -10,6 +13,25 @@
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The processor time this process has used so far, in milliseconds. Windows' std::clock counts
+// the time since the start instead.
+double ProcessorMilliseconds() {
+#ifdef _WIN32
+    FILETIME creation, exit, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
+    const auto milliseconds = [](FILETIME time) {  // counted in 100 ns
+        return double(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart) / 1e4;
+    };
+    return milliseconds(kernel) + milliseconds(user);
+#else
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+}  // namespace
 
 class TestTiming : public QObject {
     Q_OBJECT
@@ -118,9 +140,9 @@ void TestTiming::nestedWaitsEachEndAfterTheirOwnTime() {
 
 void TestTiming::waitSleepsInsteadOfSpinning() {
     clsWaitableTimer timer;
-    const std::clock_t cpuBefore = std::clock();
+    const double cpuBefore = ProcessorMilliseconds();
     timer.Wait(500);
-    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    const double cpuMs = ProcessorMilliseconds() - cpuBefore;
     QVERIFY2(cpuMs < 100, qPrintable(QString::number(cpuMs)));
 }
 

@@ -40,10 +40,13 @@ struct CurlLibrary {
     decltype(&::curl_easy_cleanup) easy_cleanup;
 };
 
+// libcurl's major version, the one its interface has had since 2006.
+constexpr int kCurlVersion = 4;
+
 // The library, loaded once; every function null where it cannot be.
 const CurlLibrary &Curl() {
     static const CurlLibrary library = [] {
-        LibraryFunctions file(QStringLiteral("curl"), 4);
+        LibraryFunctions file(QStringLiteral("curl"), kCurlVersion);
         CurlLibrary library{};
         file.LookUp(library.easy_setopt, "curl_easy_setopt");
         file.LookUp(library.share_setopt, "curl_share_setopt");
@@ -347,7 +350,9 @@ HttpAnswer Fetch(const HttpRequest &request, const FetchContext &context) {
         return {.failure = QStringLiteral("the request address is too long to send")};
     }
     if (!CurlReady()) {
-        return {.failure = QStringLiteral("libcurl (libcurl.so.4) cannot be loaded")};
+        return {.failure =
+                    QStringLiteral("libcurl (%1) cannot be loaded")
+                        .arg(LibraryFunctions::FileName(QStringLiteral("curl"), kCurlVersion))};
     }
     CurlEasy curl(Curl().easy_init());
     if (!curl || !IsParsableUrl(address)) {

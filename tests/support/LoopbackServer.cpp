@@ -1,6 +1,10 @@
 #include "support/LoopbackServer.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -105,9 +109,14 @@ void LoopbackServer::Exchange::drip(const QByteArray &bytes, std::chrono::millis
 
 void LoopbackServer::Exchange::reset() {
     mSocket.flush();
+#ifdef _WIN32
+    using Descriptor = SOCKET;
+#else
+    using Descriptor = int;
+#endif
     const linger abortive{1, 0};
-    ::setsockopt(int(mSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive,
-                 sizeof abortive);
+    ::setsockopt(Descriptor(mSocket.socketDescriptor()), SOL_SOCKET, SO_LINGER,
+                 reinterpret_cast<const char *>(&abortive), sizeof abortive);
     mSocket.abort();
 }
 

@@ -10,29 +10,28 @@ QByteArray Contents(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Valid for two days from now, so that no clock makes them stale during a run.
-const char kMakeCertificates[] = R"(set -e
-subject='-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1'
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout ca.key -out ca.pem \
-    -subj '/CN=Quorvane test authority' 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr $subject 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1\n' > server.ext
-openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
-    -extfile server.ext -out server.pem 2>/dev/null
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout stranger.key -out stranger.pem \
-    $subject 2>/dev/null
-)";
-
 }  // namespace
 
+#ifdef _WIN32
+// Windows has no openssl: the tests' set-up made them, with the same script, before the run.
+TestCertificates::TestCertificates() {
+    mValid = mFolder.isValid();
+    for (const char *file :
+         {"ca.pem", "server.pem", "server.key", "stranger.pem", "stranger.key"}) {
+        const QString name = QString::fromLatin1(file);
+        mValid = mValid && QFile::copy(QStringLiteral(QUORVANE_TEST_CERTIFICATES "/") + name,
+                                       mFolder.filePath(name));
+    }
+}
+#else
 TestCertificates::TestCertificates() {
     QProcess openssl;
     openssl.setWorkingDirectory(mFolder.path());
-    openssl.start(QStringLiteral("bash"),
-                  {QStringLiteral("-c"), QString::fromLatin1(kMakeCertificates)});
+    openssl.start(QStringLiteral("bash"), {QStringLiteral(QUORVANE_MAKE_CERTIFICATES)});
     mValid = mFolder.isValid() && openssl.waitForFinished(60'000) &&
              openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
+#endif
 
 LoopbackServer::Tls TestCertificates::signedByAuthority() const {
     return {Contents(mFolder.filePath(QStringLiteral("server.pem"))),

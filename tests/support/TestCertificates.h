@@ -6,7 +6,8 @@
 #include "support/LoopbackServer.h"
 
 // A certificate authority of the test's own, a certificate for 127.0.0.1 that it signed, and a
-// self-signed one for 127.0.0.1 that nobody trusts; made by openssl in a scratch folder.
+// self-signed one for 127.0.0.1 that nobody trusts; made by openssl (make_certificates.sh) in a
+// scratch folder.
 class TestCertificates {
 public:
     TestCertificates();
