@@ -19,6 +19,16 @@ const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE);
 
 }  // namespace
 
+// Where the user's settings are, and Quorvane's folder among them: %APPDATA%\Quorvane on Windows,
+// $XDG_CONFIG_HOME/quorvane elsewhere.
+#ifdef Q_OS_WIN
+constexpr char kSettingsHome[] = "APPDATA";
+const QString kSettingsFolder = u"/Quorvane"_s;
+#else
+constexpr char kSettingsHome[] = "XDG_CONFIG_HOME";
+const QString kSettingsFolder = u"/quorvane"_s;
+#endif
+
 class TestConfiguration : public QObject {
     Q_OBJECT
 
@@ -44,12 +54,21 @@ private:
     // Writes `values` into the settings file, as a user or an earlier Quorvane may have left it.
     void Write(const QList<std::pair<QString, QString>> &values);
 
+    // The settings file as text, read and closed: Windows ends its lines with CR LF, and an open
+    // file cannot be replaced there.
+    static QByteArray SettingsText() {
+        QFile file(SettingsPath());
+        return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
+    }
+    // Quorvane's folder in the user's settings, where the test has put them.
+    QString SettingsFolder() const { return mConfigHome->path() + kSettingsFolder; }
+
     std::unique_ptr<QTemporaryDir> mConfigHome;
 };
 
 void TestConfiguration::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    qputenv(kSettingsHome, mConfigHome->path().toUtf8());
 }
 
 void TestConfiguration::Write(const QList<std::pair<QString, QString>> &values) {
@@ -60,7 +79,7 @@ void TestConfiguration::Write(const QList<std::pair<QString, QString>> &values) 
 }
 
 void TestConfiguration::savedServicesComeBackAsWritten() {
-    QCOMPARE(SettingsPath(), mConfigHome->path() + u"/quorvane/quorvane.conf"_s);
+    QCOMPARE(SettingsPath(), SettingsFolder() + u"/quorvane.conf"_s);
     Write({{u"window/note"_s, u"kept"_s}, {u"azure/root"_s, u"https://old.example"_s}});
     const SavedServices saved{
         {u"deepl"_s, u"llm"_s, u"google"_s},
@@ -86,7 +105,7 @@ void TestConfiguration::savedServicesComeBackAsWritten() {
 
 // As the README shows it, the chain without quotes.
 void TestConfiguration::fileWrittenByHandIsRead() {
-    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QVERIFY(QDir().mkpath(SettingsFolder()));
     QFile file(SettingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(
@@ -103,7 +122,7 @@ void TestConfiguration::fileWrittenByHandIsRead() {
 }
 
 void TestConfiguration::chainInTheFileTakesRootsAsTheOptionDoes() {
-    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QVERIFY(QDir().mkpath(SettingsFolder()));
     QFile file(SettingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(
@@ -264,7 +283,7 @@ void TestConfiguration::historyIsKeptUnlessTheFileSaysNot() {
     QFETCH(QByteArray, file);
     QFETCH(bool, kept);
     if (!file.isEmpty()) {
-        QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+        QVERIFY(QDir().mkpath(SettingsFolder()));
         QFile settings(SettingsPath());
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write(file);
@@ -277,9 +296,7 @@ void TestConfiguration::historySwitchIsWrittenBesideTheServices() {
     QCOMPARE(WriteHistoryKeeping(false), QString());
     QVERIFY(!ReadHistoryKeeping());
     QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
-    QFile file(SettingsPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("[history]\nkeep=false"));
+    QVERIFY(SettingsText().contains("[history]\nkeep=false"));
     QCOMPARE(WriteHistoryKeeping(true), QString());
     QVERIFY(ReadHistoryKeeping());
 }
@@ -290,9 +307,7 @@ void TestConfiguration::readingsShownIsKeptBesideTheServices() {
     QCOMPARE(WriteReadingsShown(true), QString());
     QVERIFY(ReadReadingsShown());
     QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
-    QFile file(SettingsPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().contains("[readings]\nshow=true\n"));
+    QVERIFY(SettingsText().contains("[readings]\nshow=true\n"));
     QCOMPARE(WriteReadingsShown(false), QString());
     QVERIFY(!ReadReadingsShown());
 }
