@@ -270,6 +270,10 @@ QList<PlacedReading> RubyTextBox::PlacedOnLines() const {
         const qreal width = metrics.horizontalAdvance(reading->reading);
         const qreal middle = (textLine.cursorToX(start) + textLine.cursorToX(end)) / 2;
         const qreal top = origin.y() + textLine.y() - kReadingGap - metrics.height();
+        // The last block may begin below the view, where a gap between blocks meets its edge.
+        if (top >= viewport()->height()) {
+            break;
+        }
         if (!line.isEmpty() && top != lineTop) {
             spreadLine();
         }
