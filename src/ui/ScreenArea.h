@@ -26,12 +26,16 @@ struct ScreenPictures {
     QString error;
 };
 
-// The screens' own contents on X11 (XWayland too); in a Wayland session without X11, the
-// desktop portal's picture.
+// The screens' own contents, where the platform lets a program read them (Windows, X11 and
+// XWayland); in a Wayland session without X11, the desktop portal's picture.
 ScreenPictures TakeScreenPictures();
+// What every screen shows; none where the platform keeps them from the program.
+ScreenPictures GrabbedScreens();
+#ifndef Q_OS_WIN
 // The picture that the user takes through the desktop portal's Screenshot, interactive, shown
 // as the primary screen's.
 ScreenPictures PortalScreenPictures();
+#endif
 
 // One screen frozen under a full-screen window: the user drags a rectangle over its picture,
 // framed while dragging. Esc or a right click cancels; a drag of no size is no choice.
