@@ -2,16 +2,19 @@
 # Packs the Windows build: <build>/dist/Quorvane-VERSION-x64.zip, a folder that runs from anywhere,
 # and <build>/dist/Quorvane-VERSION-x64-setup.exe, its installer. The DLLs that go in are those the
 # program's files import, found by reading each file's import table, from the dependencies'
-# prefix and the MinGW runtime; Windows' own are left out. Every file is stripped.
-# usage: tools/windows/package.sh <build folder> <dependencies' prefix>
+# prefix the build was configured with and the MinGW runtime; Windows' own are left out. Every
+# file is stripped.
+# usage: tools/windows/package.sh <build folder>
 set -euo pipefail
 build=$(realpath "$1")
-prefix=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 host=x86_64-w64-mingw32
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || { echo "package.sh: $build is not a configured build" >&2; exit 1; }
+qt_package=$(sed -n 's/^Qt6_DIR:PATH=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] && [ -n "$qt_package" ] ||
+    { echo "package.sh: $build is not a configured Windows build" >&2; exit 1; }
+prefix=$(realpath "$qt_package/../../..")
 stage=$build/stage
 app=$stage/Quorvane
 dist=$build/dist
@@ -34,6 +37,10 @@ if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
     mkdir -p "$app/translations"
     cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$app/translations/"
 fi
+
+# The libraries the program loads by name at their first use, and so does not import: libcurl,
+# from the prefix. What they import is found below with the rest.
+cp "$prefix/bin/libcurl-4.dll" "$app/"
 
 # imports FILE: the names of the DLLs that FILE imports.
 imports() {

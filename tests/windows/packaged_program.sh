@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Windows package as a user meets it, under Wine on an X server: installed silently for the
+# user, its window up with Japanese and Chinese drawn, a translation through a loopback stand-in
+# from the window and from quorvane-cli.exe, a key kept in the Credential Manager and sent to its
+# service, a second start handing over to the first window, and an uninstall that removes the
+# program and keeps the user's history.
+# usage: packaged_program.sh <setup.exe> <port>
+setup=$1
+port=$2
+here=$(dirname "$(realpath "$0")")
+SCRATCH_ROOT=$(mktemp -d)
+unset WINEPATH
+export WINEPREFIX=$SCRATCH_ROOT/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# start_quorvane runs the installed window program through this.
+export QUORVANE=$SCRATCH_ROOT/quorvane
+source "$here/../desktop/lib.sh"
+SCRATCH=$SCRATCH_ROOT
+end_wine() { wineserver -k 2>/dev/null || true; }
+trap 'end_wine; cleanup' EXIT
+
+[ -f "$setup" ] || fail "no installer at $setup (tools/windows/package.sh makes it)"
+key=test-key-$RANDOM$RANDOM
+REQUESTS=$SCRATCH/requests.log
+python3 "$here/stand_in.py" "$port" "$REQUESTS" "$key" &
+end_at_exit $!
+wait_until 10 test -e "$REQUESTS" || fail "the stand-in does not listen on port $port"
+
+wineboot --init >/dev/null 2>&1
+wine "$setup" /S
+wineserver --wait
+users=$WINEPREFIX/drive_c/users/$(id -un)
+installed=$users/AppData/Local/Programs/Quorvane
+[ -f "$installed/quorvane.exe" ] && [ -f "$installed/quorvane-cli.exe" ] ||
+    fail "setup.exe /S did not install into the user's programs folder"
+[ -f "$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk" ] ||
+    fail "no Start-menu entry"
+printf '#!/bin/sh\nexec wine "%s/quorvane.exe" "$@"\n' "$installed" >"$QUORVANE"
+chmod +x "$QUORVANE"
+cli() { wine "$installed/quorvane-cli.exe" "$@" 2>>"$ARTIFACTS/$TEST_NAME-cli.log"; }
+classic=classic=http://127.0.0.1:$port
+
+# The terminal program: the translation as UTF-8 on standard output.
+printed=$(cli --ja2ch --service "$classic" 'こんにちは世界') || fail "quorvane-cli.exe failed"
+[ "$printed" = '你好，世界' ] || fail "quorvane-cli.exe printed '$printed', expected 你好，世界"
+expected="GET /world/jiantizi/?before=$(query_value 'こんにちは世界')&wb_lp=JACH&big5=no HTTP/1.1"
+[ "$(tail -n 1 "$REQUESTS")" = "$expected" ] ||
+    fail "the stand-in received '$(tail -n 1 "$REQUESTS")', expected '$expected'"
+
+# A key kept in the Credential Manager, sent with the request of its service, and in none of
+# the files Quorvane wrote.
+printf '%s\n' "$key" | cli --store-key deepl >/dev/null || fail "--store-key deepl failed"
+printed=$(cli --ch2ja --service "deepl=http://127.0.0.1:$port" '你好') ||
+    fail "the keyed translation failed: $(tail -n 3 "$ARTIFACTS/$TEST_NAME-cli.log")"
+[ "$printed" = 'こんにちは' ] || fail "the keyed translation printed '$printed'"
+[ "$(tail -n 1 "$REQUESTS")" = "POST /v2/translate HTTP/1.1 key=yes" ] ||
+    fail "DeepL's stand-in received '$(tail -n 1 "$REQUESTS")'"
+! grep -rlF "$key" "$users/AppData" 2>/dev/null || fail "the key is in a file"
+
+# The window, translating what was typed and pasted.
+start_window_manager
+start_quorvane --service "$classic"
+window_origin
+typed='Hello, '
+pasted='こんにちは世界'
+printf '%s' "$pasted" | xclip -quiet -selection clipboard &
+end_at_exit $!
+click_on input
+sleep 0.3
+xdotool type --delay 50 "$typed"
+xdotool key ctrl+v
+sleep 0.5
+requests_before=$(wc -l <"$REQUESTS")
+click_on ja2ch
+wait_until 15 test "$(wc -l <"$REQUESTS")" -gt "$requests_before" ||
+    fail "the window's request did not reach the stand-in"
+expected="GET /world/jiantizi/?before=$(query_value "$typed$pasted")&wb_lp=JACH&big5=no HTTP/1.1"
+[ "$(tail -n 1 "$REQUESTS")" = "$expected" ] ||
+    fail "the window sent '$(tail -n 1 "$REQUESTS")', expected '$expected'"
+move_to background
+sleep 1.5
+screenshot "$SCRATCH/translated.png"
+convert "$SCRATCH/translated.png" -crop 800x576+$X+$Y +repage "$ARTIFACTS/quorvane-on-wine.png"
+# The output box, blank before, shows the translation.
+convert "$SCRATCH/translated.png" -crop 770x60+$((X + 10))+$((Y + 316)) +repage -format '%k' info: \
+    >"$SCRATCH/colours"
+[ "$(cat "$SCRATCH/colours")" -gt 2 ] || fail "the output box shows no translation"
+
+# A second start hands over to the first window and ends; one window stays.
+timeout 30 "$QUORVANE" || fail "the second start did not end by itself"
+[ "$(xdotool search --onlyvisible --name '^Quorvane$' | wc -l)" = 1 ] ||
+    fail "a second start opened a second window"
+
+click_on close
+expect_exit 0 20
+wineserver --wait
+
+# Uninstalled: the program's files go, the history the window kept stays.
+history=$users/AppData/Local/Quorvane/history.db
+[ -s "$history" ] || fail "the window kept no history at $history"
+wine "$installed/uninstall.exe" /S
+wineserver --wait
+sleep 1
+[ ! -e "$installed/quorvane.exe" ] || fail "uninstall.exe /S left the program"
+[ -s "$history" ] || fail "uninstall.exe /S removed the history"
+echo "PASS: $TEST_NAME"
