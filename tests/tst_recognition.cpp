@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/DataPlaces.h"
 #include "ocr/TextRecognition.h"
 #include "support/TextPictures.h"
 
@@ -11,6 +12,20 @@ using namespace quorvane;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(text_pictures::Sample)
+
+namespace {
+
+// What a message about a language's missing data tells the user to do: install the Debian
+// package that holds it; on Windows, whose package holds them all, install Quorvane again.
+QString AdviceFor([[maybe_unused]] const QString &package) {
+#ifdef Q_OS_WIN
+    return u"请重新安装 Quorvane。"_s;
+#else
+    return u"请安装软件包 %1。"_s.arg(package);
+#endif
+}
+
+}  // namespace
 
 // Text read off pictures with Tesseract's Japanese and Chinese data, and made fit to translate.
 class TestRecognition : public QObject {
@@ -96,17 +111,20 @@ void TestRecognition::renderedTextIsReadRight() {
 
 void TestRecognition::missingLanguageDataNamesItsPackage() {
     QTemporaryDir data;
-    const QString installed = u"/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata"_s;
-    QVERIFY(QFile::link(installed, data.filePath(u"jpn.traineddata"_s)));
+    const QString installed =
+        OtherProjectData(u"/usr/share/tesseract-ocr/5/tessdata"_s, u"tessdata"_s);
+    QVERIFY(QFile::copy(installed + u"/jpn.traineddata"_s, data.filePath(u"jpn.traineddata"_s)));
     TextRecognizer recognizer(data.path());
     const text_pictures::Sample sample = text_pictures::Samples().front();
     const RecognizedText horizontal = recognizer.Read(text_pictures::Render(sample, 24));
     QCOMPARE(horizontal.text, QString());
-    QVERIFY2(horizontal.error.contains(u"安装软件包 tesseract-ocr-chi-sim。"_s),
+    QVERIFY2(horizontal.error.contains(u"chi_sim.traineddata"_s) &&
+                 horizontal.error.contains(AdviceFor(u"tesseract-ocr-chi-sim"_s)),
              qPrintable(horizontal.error));
     const RecognizedText vertical =
         recognizer.Read(text_pictures::Render(text_pictures::Samples()[2], 24));
-    QVERIFY2(vertical.error.contains(u"安装软件包 tesseract-ocr-jpn-vert。"_s),
+    QVERIFY2(vertical.error.contains(u"jpn_vert.traineddata"_s) &&
+                 vertical.error.contains(AdviceFor(u"tesseract-ocr-jpn-vert"_s)),
              qPrintable(vertical.error));
 }
 

@@ -2,6 +2,7 @@
 
 #include <tesseract/capi.h>
 
+#include "common/DataPlaces.h"
 #include "common/LibraryFunctions.h"
 
 #include <QLibrary>
@@ -171,10 +172,14 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
     if (!engine) {
         const TesseractLibrary *tesseract = Tesseract();
         if (!tesseract) {
-            return {{}, u"无法识别文字：找不到 Tesseract 的库。请安装软件包 libtesseract5。"_s};
+            return {{},
+                    u"无法识别文字：找不到 Tesseract 的库。"_s +
+                        MissingPartAdvice(u"请安装软件包 libtesseract5。"_s)};
         }
         auto loaded = std::make_unique<Engine>(*tesseract);
-        const QByteArray dataPath = mDataPath.toLocal8Bit();
+        // Tesseract's own default where no folder is given, except in the Windows package.
+        const QByteArray dataPath =
+            (mDataPath.isEmpty() ? OtherProjectData({}, u"tessdata"_s) : mDataPath).toLocal8Bit();
         // Tesseract loads what it finds of the languages, or fails when it finds none.
         const bool found =
             tesseract->init(loaded->api, dataPath.isEmpty() ? nullptr : dataPath.constData(),
@@ -187,16 +192,19 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
             }
             tesseract->deleteTextArray(names);
         }
-        QStringList missing;
+        QStringList missingFiles;
+        QStringList missingPackages;
         for (const QString &language : languages.split(u'+')) {
             if (!present.contains(language)) {
-                missing.append(PackageOf(language));
+                missingFiles.append(language + u".traineddata"_s);
+                missingPackages.append(PackageOf(language));
             }
         }
-        if (!missing.isEmpty()) {
-            return {{},
-                    u"无法识别文字：缺少 Tesseract 的语言数据。请安装软件包 %1。"_s.arg(
-                        missing.join(u"、"_s))};
+        if (!missingFiles.isEmpty()) {
+            return {
+                {},
+                u"无法识别文字：缺少 Tesseract 的语言数据 %1。"_s.arg(missingFiles.join(u"、"_s)) +
+                    MissingPartAdvice(u"请安装软件包 %1。"_s.arg(missingPackages.join(u"、"_s)))};
         }
         tesseract->setVariable(loaded->api, "debug_file", "/dev/null");
         engine = std::move(loaded);

@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef _WIN32
+// For Windows bzlib.h declares the DLL's functions, whose types are taken here, only as the DLL's
+// own build sees them; elsewhere it declares pointers to them. It brings in windows.h, whose min
+// and max macros are kept out.
+#define BZ_EXPORT
+#define NOMINMAX
+#endif
 #include <bzlib.h>
 
 #include <future>

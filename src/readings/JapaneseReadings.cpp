@@ -1,5 +1,6 @@
 #include "readings/JapaneseReadings.h"
 
+#include "common/DataPlaces.h"
 #include "common/LibraryFunctions.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/TextRuns.h"
@@ -7,6 +8,7 @@
 #include <mecab.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,10 +21,8 @@ namespace quorvane {
 
 namespace {
 
-const char kDictionaryFolder[] = "/var/lib/mecab/dic/ipadic-utf8";
-
 struct MecabLibrary {
-    decltype(&::mecab_model_new2) newModel;
+    decltype(&::mecab_model_new) newModel;
     decltype(&::mecab_model_new_tagger) newTagger;
     decltype(&::mecab_model_new_lattice) newLattice;
     decltype(&::mecab_lattice_destroy) destroyLattice;
@@ -36,7 +36,7 @@ const MecabLibrary *Mecab() {
     static const std::optional<MecabLibrary> library = []() -> std::optional<MecabLibrary> {
         LibraryFunctions file(u"mecab"_s, 2);
         MecabLibrary m{};
-        file.LookUp(m.newModel, "mecab_model_new2");
+        file.LookUp(m.newModel, "mecab_model_new");
         file.LookUp(m.newTagger, "mecab_model_new_tagger");
         file.LookUp(m.newLattice, "mecab_model_new_lattice");
         file.LookUp(m.destroyLattice, "mecab_lattice_destroy");
@@ -62,9 +62,15 @@ const Tagger *SharedTagger() {
         if (mecab == nullptr) {
             return std::nullopt;
         }
-        // No resource file of the system's: the dictionary is named here.
-        const QByteArray arguments = "-r /dev/null -d "_ba + kDictionaryFolder;
-        mecab_model_t *model = mecab->newModel(arguments.constData());
+        // No resource file of the system's: the dictionary is named here. One argument each, as
+        // the folder's path may hold spaces; MeCab takes paths in UTF-8.
+        const QByteArray noResources = QProcess::nullDevice().toUtf8();
+        const QByteArray dictionary =
+            OtherProjectData(u"/var/lib/mecab/dic/ipadic-utf8"_s, u"mecab/ipadic-utf8"_s).toUtf8();
+        const char *arguments[] = {"mecab", "-r", noResources.constData(), "-d",
+                                   dictionary.constData()};
+        mecab_model_t *model =
+            mecab->newModel(int(std::size(arguments)), const_cast<char **>(arguments));
         mecab_t *tagger = model == nullptr ? nullptr : mecab->newTagger(model);
         if (tagger == nullptr) {
             return std::nullopt;
@@ -288,8 +294,8 @@ ReadingSegments AlignOkurigana(const QString &word, const QString &reading) {
 Annotation AnnotateJapanese(const QString &text) {
     const Tagger *tagger = SharedTagger();
     if (tagger == nullptr) {
-        return {UnreadText(text),
-                u"无法显示日语读音：找不到 MeCab 的日语词典。请安装软件包 mecab-ipadic-utf8。"_s};
+        return {UnreadText(text), u"无法显示日语读音：找不到 MeCab 的日语词典。"_s +
+                                      MissingPartAdvice(u"请安装软件包 mecab-ipadic-utf8。"_s)};
     }
     return {ReadLines(text, [tagger](QStringView line) { return ReadLine(*tagger, line); }), {}};
 }

@@ -35,6 +35,14 @@ if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
     cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$app/translations/"
 fi
 
+# The readings' and text recognition's libraries, which the program loads by name when first
+# needed and so does not import, from the build's prefix of theirs (build-deps.sh), with what they
+# import found there too; and their data, in share/ beside the program (tools/windows/data.sh).
+features=$(sed -n 's/^QUORVANE_WINDOWS_FEATURES_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+search+=("$(realpath "$features")/bin")
+cp "$features"/bin/{libbz2-1,libmecab-2,libtesseract-5}.dll "$app/"
+bash "$here/data.sh" "$app"
+
 # imports FILE: the names of the DLLs that FILE imports.
 imports() {
     $host-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
