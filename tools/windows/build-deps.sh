@@ -129,11 +129,14 @@ mecab_build() {
   make -C src install
 }
 
+# leptonlib_build: the library and its pkg-config file; the build files made anew, as Debian's
+# patches change their sources.
 leptonlib_build() {
   cd "$work/leptonlib"
+  autoreconf --force --install
   nice -n 19 ./configure --prefix="$prefix" "${leptonica_flags[@]}"
-  nice -n 19 make -j"$jobs"
-  make install
+  nice -n 19 make -j"$jobs" -C src
+  make -C src install && make install-pkgconfigDATA
 }
 
 # tesseract_build: the library, without the training tools; Leptonica found by pkg-config in
