@@ -147,8 +147,7 @@ tesseract_build() {
   PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" nice -n 19 ./configure --prefix="$prefix" \
     "${tesseract_flags[@]}"
   nice -n 19 make -j"$jobs" libtesseract.la
-  make install-libLTLIBRARIES install-pkgincludeHEADERS install-nodist_pkgincludeHEADERS \
-    install-pkgconfigDATA
+  make install-libLTLIBRARIES install-pkgincludeHEADERS install-pkgconfigDATA
 }
 
 # features_build: the libraries' prefix, built unless it is in the cache. The names key, prefix
