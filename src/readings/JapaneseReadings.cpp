@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -80,15 +79,20 @@ const Tagger *SharedTagger() {
     return shared ? &*shared : nullptr;
 }
 
-// This thread's lattice: MeCab's parse state, which threads cannot share.
-mecab_lattice_t *ThreadLattice(const Tagger &tagger) {
-    struct Deleter {
-        void operator()(mecab_lattice_t *lattice) const { Mecab()->destroyLattice(lattice); }
-    };
-    thread_local std::unique_ptr<mecab_lattice_t, Deleter> lattice(
-        tagger.mecab.newLattice(tagger.model));
-    return lattice.get();
-}
+// The reading of one text: the shared tagger, and a lattice, MeCab's parse state, which threads
+// cannot share, made for the text alone. (A lattice kept for each thread, destroyed as the thread
+// ended, made the MinGW build's process hang at its exit.)
+class TextParse {
+public:
+    explicit TextParse(const Tagger &tagger)
+        : tagger(tagger), lattice(tagger.mecab.newLattice(tagger.model)) {}
+    ~TextParse() { tagger.mecab.destroyLattice(lattice); }
+    TextParse(const TextParse &) = delete;
+    TextParse &operator=(const TextParse &) = delete;
+
+    const Tagger &tagger;
+    mecab_lattice_t *const lattice;
+};
 
 // A word as MeCab read it: where it lies in the line, and its dictionary features.
 struct Word {
@@ -119,13 +123,14 @@ QList<qsizetype> Utf8Offsets(QStringView line) {
     return offsets;
 }
 
-QList<Word> WordsOf(const Tagger &tagger, QStringView line) {
+QList<Word> WordsOf(const TextParse &parse, QStringView line) {
+    const Tagger &tagger = parse.tagger;
+    mecab_lattice_t *lattice = parse.lattice;
     const QByteArray utf8 = line.toUtf8();
     const QList<qsizetype> offsets = Utf8Offsets(line);
     const auto unitAt = [&offsets](qsizetype byte) {
         return qsizetype(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
     };
-    mecab_lattice_t *lattice = ThreadLattice(tagger);
     tagger.mecab.setSentence(lattice, utf8.constData(), size_t(utf8.size()));
     QList<Word> words;
     if (offsets.last() != utf8.size() || tagger.mecab.parse(tagger.tagger, lattice) == 0) {
@@ -189,8 +194,8 @@ qsizetype AppendNumber(const QList<Word> &words, qsizetype first, ReadingSegment
     return next;
 }
 
-ReadingSegments ReadLine(const Tagger &tagger, QStringView line) {
-    const QList<Word> words = WordsOf(tagger, line);
+ReadingSegments ReadLine(const TextParse &parse, QStringView line) {
+    const QList<Word> words = WordsOf(parse, line);
     ReadingSegments segments;
     qsizetype end = 0;
     // What MeCab passed over (spaces) and anything it left at the end, unread.
@@ -297,7 +302,8 @@ Annotation AnnotateJapanese(const QString &text) {
         return {UnreadText(text), u"无法显示日语读音：找不到 MeCab 的日语词典。"_s +
                                       MissingPartAdvice(u"请安装软件包 mecab-ipadic-utf8。"_s)};
     }
-    return {ReadLines(text, [tagger](QStringView line) { return ReadLine(*tagger, line); }), {}};
+    const TextParse parse(*tagger);
+    return {ReadLines(text, [&parse](QStringView line) { return ReadLine(parse, line); }), {}};
 }
 
 }  // namespace quorvane
