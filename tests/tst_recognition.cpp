@@ -38,6 +38,7 @@ private slots:
     void renderedTextIsReadRight_data();
     void renderedTextIsReadRight();
     void missingLanguageDataNamesItsPackage();
+    void dataIsFoundInAFolderOfAnyName();
 
 private:
     TextRecognizer mRecognizer;
@@ -126,6 +127,25 @@ void TestRecognition::missingLanguageDataNamesItsPackage() {
     QVERIFY2(vertical.error.contains(u"jpn_vert.traineddata"_s) &&
                  vertical.error.contains(AdviceFor(u"tesseract-ocr-jpn-vert"_s)),
              qPrintable(vertical.error));
+}
+
+// A folder named in Chinese and Japanese with a space, which Windows' 8-bit code pages other
+// than those languages' own cannot spell.
+void TestRecognition::dataIsFoundInAFolderOfAnyName() {
+    QTemporaryDir data;
+    const QString folder = data.filePath(u"识别 データ"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString installed =
+        OtherProjectData(u"/usr/share/tesseract-ocr/5/tessdata"_s, u"tessdata"_s);
+    QVERIFY(
+        QFile::copy(installed + u"/jpn_vert.traineddata"_s, folder + u"/jpn_vert.traineddata"_s));
+    TextRecognizer recognizer(folder);
+    const text_pictures::Sample vertical = text_pictures::Samples()[2];
+    QVERIFY(vertical.vertical);
+    const RecognizedText read = recognizer.Read(text_pictures::Render(vertical, 24));
+    QCOMPARE(read.error, QString());
+    QVERIFY2(text_pictures::CharacterAccuracy(vertical.text, read.text) >= 0.95,
+             qPrintable(read.text));
 }
 
 QTEST_MAIN(TestRecognition)

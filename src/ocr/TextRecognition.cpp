@@ -5,12 +5,17 @@
 #include "common/DataPlaces.h"
 #include "common/LibraryFunctions.h"
 
+#include <QDir>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace quorvane {
 
@@ -91,6 +96,26 @@ void RunTesseractOnThisThreadAlone() {
     if (setActiveLevels) {
         setActiveLevels(0);
     }
+}
+
+// The name under which Tesseract, which opens files by 8-bit names, finds the folder `folder`:
+// on Windows, where those names are in the system's code page, the folder's short name when the
+// code page cannot spell its long one.
+QByteArray FolderNameForTesseract(const QString &folder) {
+    const QByteArray local = folder.toLocal8Bit();
+#ifdef Q_OS_WIN
+    if (QString::fromLocal8Bit(local) == folder) {
+        return local;
+    }
+    const std::wstring longName = QDir::toNativeSeparators(folder).toStdWString();
+    std::wstring shortName(MAX_PATH, L'\0');
+    const DWORD length = GetShortPathNameW(longName.c_str(), shortName.data(), MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        shortName.resize(length);
+        return QString::fromStdWString(shortName).toLocal8Bit();
+    }
+#endif
+    return local;
 }
 
 // Tesseract's C API, loaded at the first reading: the window's start neither loads nor
@@ -178,8 +203,8 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
         }
         auto loaded = std::make_unique<Engine>(*tesseract);
         // Tesseract's own default where no folder is given, except in the Windows package.
-        const QByteArray dataPath =
-            (mDataPath.isEmpty() ? OtherProjectData({}, u"tessdata"_s) : mDataPath).toLocal8Bit();
+        const QByteArray dataPath = FolderNameForTesseract(
+            mDataPath.isEmpty() ? OtherProjectData({}, u"tessdata"_s) : mDataPath);
         // Tesseract loads what it finds of the languages, or fails when it finds none.
         const bool found =
             tesseract->init(loaded->api, dataPath.isEmpty() ? nullptr : dataPath.constData(),
