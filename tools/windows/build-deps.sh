@@ -96,6 +96,7 @@ bash "$root/tools/install-deps.sh" --windows >/dev/null
 # libtool's Windows names (libbz2-1.dll, libmecab-2.dll, libtesseract-5.dll), which the program
 # loads; Leptonica reads no picture files, as Tesseract is given the pixels. "features-current"
 # points at the last one completed.
+
 # The compilers of the POSIX thread model, as Qt's: their C++ run-time DLL is the one packaged.
 cross_compilers=(CC="$triple-gcc-posix" CXX="$triple-g++-posix")
 mecab_flags=(
@@ -107,8 +108,8 @@ leptonica_flags=(
   --without-libwebp --without-libwebpmux --without-libopenjpeg
 )
 tesseract_flags=(
-  --host="$triple" "${cross_compilers[@]}" --enable-shared --disable-static --disable-openmp --disable-graphics
-  --disable-doc --without-archive --without-curl
+  --host="$triple" "${cross_compilers[@]}" --enable-shared --disable-static --disable-openmp
+  --disable-graphics --disable-doc --without-archive --without-curl
 )
 
 # bzip2_build: the library alone, which bzip2's makefiles build only for Linux.
