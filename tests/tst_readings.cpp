@@ -1,3 +1,4 @@
+#include "common/UserFolders.h"
 #include "readings/Annotator.h"
 #include "readings/ChineseDictionary.h"
 #include "readings/ChineseReadings.h"
@@ -18,6 +19,13 @@ using namespace Qt::StringLiterals;
 using namespace quorvane;
 
 namespace {
+
+// The variable that moves the user's cache folder.
+#ifdef Q_OS_WIN
+constexpr char kCacheHome[] = "LOCALAPPDATA";
+#else
+constexpr char kCacheHome[] = "XDG_CACHE_HOME";
+#endif
 
 QString Joined(const ReadingSegments &segments) {
     QString text;
@@ -278,17 +286,17 @@ void ReadingsTest::flashCardFormSetsReadingsApart() {
 
 void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
     const QTemporaryDir cache;
-    const QByteArray userCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QByteArray userCache = qgetenv(kCacheHome);
+    qputenv(kCacheHome, cache.path().toUtf8());
     const QStringList places = CedictWordListPlaces();
     const auto words = std::find_if(places.begin(), places.end(),
                                     [](const QString &place) { return QFileInfo::exists(place); });
     QVERIFY(words != places.end());
-    const QString unihan = u"/usr/share/unicode/Unihan_Readings.txt.bz2"_s;
+    const QString unihan = UnihanReadingsPlace();
     const std::optional<ChineseDictionary> unpacked = ChineseDictionary::Load(*words, unihan);
-    const QStringList kept = QDir(cache.path() + u"/quorvane"_s).entryList(QDir::Files);
+    const QStringList kept = QDir(CacheFolder()).entryList(QDir::Files);
     const std::optional<ChineseDictionary> readBack = ChineseDictionary::Load(*words, unihan);
-    qputenv("XDG_CACHE_HOME", userCache);
+    qputenv(kCacheHome, userCache);
     QVERIFY(unpacked && readBack);
     QCOMPARE(kept.size(), 1);
     // Usual readings as the Unihan database gives them.

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/DataPlaces.h"
 #include "ocr/TextRecognition.h"
 #include "support/TextPictures.h"
 
@@ -11,6 +12,20 @@ using namespace quorvane;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(text_pictures::Sample)
+
+namespace {
+
+// What a message about a language's missing data tells the user to do: install the Debian
+// package that holds it; on Windows, whose package holds them all, install Quorvane again.
+QString AdviceFor([[maybe_unused]] const QString &package) {
+#ifdef Q_OS_WIN
+    return u"请重新安装 Quorvane。"_s;
+#else
+    return u"请安装软件包 %1。"_s.arg(package);
+#endif
+}
+
+}  // namespace
 
 // Text read off pictures with Tesseract's Japanese and Chinese data, and made fit to translate.
 class TestRecognition : public QObject {
@@ -23,6 +38,7 @@ private slots:
     void renderedTextIsReadRight_data();
     void renderedTextIsReadRight();
     void missingLanguageDataNamesItsPackage();
+    void dataIsFoundInAFolderOfAnyName();
 
 private:
     TextRecognizer mRecognizer;
@@ -96,18 +112,40 @@ void TestRecognition::renderedTextIsReadRight() {
 
 void TestRecognition::missingLanguageDataNamesItsPackage() {
     QTemporaryDir data;
-    const QString installed = u"/usr/share/tesseract-ocr/5/tessdata/jpn.traineddata"_s;
-    QVERIFY(QFile::link(installed, data.filePath(u"jpn.traineddata"_s)));
+    const QString installed =
+        OtherProjectData(u"/usr/share/tesseract-ocr/5/tessdata"_s, u"tessdata"_s);
+    QVERIFY(QFile::copy(installed + u"/jpn.traineddata"_s, data.filePath(u"jpn.traineddata"_s)));
     TextRecognizer recognizer(data.path());
     const text_pictures::Sample sample = text_pictures::Samples().front();
     const RecognizedText horizontal = recognizer.Read(text_pictures::Render(sample, 24));
     QCOMPARE(horizontal.text, QString());
-    QVERIFY2(horizontal.error.contains(u"安装软件包 tesseract-ocr-chi-sim。"_s),
+    QVERIFY2(horizontal.error.contains(u"chi_sim.traineddata"_s) &&
+                 horizontal.error.contains(AdviceFor(u"tesseract-ocr-chi-sim"_s)),
              qPrintable(horizontal.error));
     const RecognizedText vertical =
         recognizer.Read(text_pictures::Render(text_pictures::Samples()[2], 24));
-    QVERIFY2(vertical.error.contains(u"安装软件包 tesseract-ocr-jpn-vert。"_s),
+    QVERIFY2(vertical.error.contains(u"jpn_vert.traineddata"_s) &&
+                 vertical.error.contains(AdviceFor(u"tesseract-ocr-jpn-vert"_s)),
              qPrintable(vertical.error));
+}
+
+// A folder named in Chinese and Japanese with a space, which Windows' 8-bit code pages other
+// than those languages' own cannot spell.
+void TestRecognition::dataIsFoundInAFolderOfAnyName() {
+    QTemporaryDir data;
+    const QString folder = data.filePath(u"识别 データ"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString installed =
+        OtherProjectData(u"/usr/share/tesseract-ocr/5/tessdata"_s, u"tessdata"_s);
+    QVERIFY(
+        QFile::copy(installed + u"/jpn_vert.traineddata"_s, folder + u"/jpn_vert.traineddata"_s));
+    TextRecognizer recognizer(folder);
+    const text_pictures::Sample vertical = text_pictures::Samples()[2];
+    QVERIFY(vertical.vertical);
+    const RecognizedText read = recognizer.Read(text_pictures::Render(vertical, 24));
+    QCOMPARE(read.error, QString());
+    QVERIFY2(text_pictures::CharacterAccuracy(vertical.text, read.text) >= 0.95,
+             qPrintable(read.text));
 }
 
 QTEST_MAIN(TestRecognition)

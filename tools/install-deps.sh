@@ -25,7 +25,7 @@ test_packages=(
   weston xwayland sox pulseaudio
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
-windows_packages=(mingw-w64 libz-mingw-w64-dev wine nsis dpkg-dev tcl)
+windows_packages=(mingw-w64 libz-mingw-w64-dev wine nsis dpkg-dev tcl autoconf automake libtool)
 # How long to wait for another package manager to finish.
 lock_wait_seconds=600
 

@@ -9,16 +9,19 @@ namespace quorvane {
 // settings in the roaming %APPDATA%, the history and caches in %LOCALAPPDATA%; elsewhere the XDG
 // folders.
 #ifdef Q_OS_WIN
-inline QString SettingsFolder() {
-    const QString roaming = qEnvironmentVariable("APPDATA");
-    return (roaming.isEmpty()
-                ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                : QDir::fromNativeSeparators(roaming)) +
+// Quorvane's folder in the one that the environment's `variable` names, as Windows sets it, else
+// in Qt's `location`.
+inline QString QuorvaneFolderIn(const char *variable, QStandardPaths::StandardLocation location) {
+    const QString folder = qEnvironmentVariable(variable);
+    return (folder.isEmpty() ? QStandardPaths::writableLocation(location)
+                             : QDir::fromNativeSeparators(folder)) +
            QStringLiteral("/Quorvane");
 }
+inline QString SettingsFolder() {
+    return QuorvaneFolderIn("APPDATA", QStandardPaths::GenericConfigLocation);
+}
 inline QString DataFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Quorvane");
+    return QuorvaneFolderIn("LOCALAPPDATA", QStandardPaths::GenericDataLocation);
 }
 inline QString CacheFolder() {
     return DataFolder() + QStringLiteral("/cache");

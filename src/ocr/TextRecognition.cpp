@@ -2,14 +2,20 @@
 
 #include <tesseract/capi.h>
 
+#include "common/DataPlaces.h"
 #include "common/LibraryFunctions.h"
 
+#include <QDir>
 #include <QLibrary>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace quorvane {
 
@@ -92,6 +98,26 @@ void RunTesseractOnThisThreadAlone() {
     }
 }
 
+// The name under which Tesseract, which opens files by 8-bit names, finds the folder `folder`:
+// on Windows, where those names are in the system's code page, the folder's short name when the
+// code page cannot spell its long one.
+QByteArray FolderNameForTesseract(const QString &folder) {
+    const QByteArray local = folder.toLocal8Bit();
+#ifdef Q_OS_WIN
+    if (QString::fromLocal8Bit(local) == folder) {
+        return local;
+    }
+    const std::wstring longName = QDir::toNativeSeparators(folder).toStdWString();
+    std::wstring shortName(MAX_PATH, L'\0');
+    const DWORD length = GetShortPathNameW(longName.c_str(), shortName.data(), MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        shortName.resize(length);
+        return QString::fromStdWString(shortName).toLocal8Bit();
+    }
+#endif
+    return local;
+}
+
 // Tesseract's C API, loaded at the first reading: the window's start neither loads nor
 // relocates Tesseract and the two dozen libraries under it.
 struct TesseractLibrary {
@@ -171,10 +197,14 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
     if (!engine) {
         const TesseractLibrary *tesseract = Tesseract();
         if (!tesseract) {
-            return {{}, u"无法识别文字：找不到 Tesseract 的库。请安装软件包 libtesseract5。"_s};
+            return {{},
+                    u"无法识别文字：找不到 Tesseract 的库。"_s +
+                        MissingPartAdvice(u"请安装软件包 libtesseract5。"_s)};
         }
         auto loaded = std::make_unique<Engine>(*tesseract);
-        const QByteArray dataPath = mDataPath.toLocal8Bit();
+        // Tesseract's own default where no folder is given, except in the Windows package.
+        const QByteArray dataPath = FolderNameForTesseract(
+            mDataPath.isEmpty() ? OtherProjectData({}, u"tessdata"_s) : mDataPath);
         // Tesseract loads what it finds of the languages, or fails when it finds none.
         const bool found =
             tesseract->init(loaded->api, dataPath.isEmpty() ? nullptr : dataPath.constData(),
@@ -187,16 +217,19 @@ RecognizedText TextRecognizer::ReadWith(std::unique_ptr<Engine> &engine, const Q
             }
             tesseract->deleteTextArray(names);
         }
-        QStringList missing;
+        QStringList missingFiles;
+        QStringList missingPackages;
         for (const QString &language : languages.split(u'+')) {
             if (!present.contains(language)) {
-                missing.append(PackageOf(language));
+                missingFiles.append(language + u".traineddata"_s);
+                missingPackages.append(PackageOf(language));
             }
         }
-        if (!missing.isEmpty()) {
-            return {{},
-                    u"无法识别文字：缺少 Tesseract 的语言数据。请安装软件包 %1。"_s.arg(
-                        missing.join(u"、"_s))};
+        if (!missingFiles.isEmpty()) {
+            return {
+                {},
+                u"无法识别文字：缺少 Tesseract 的语言数据 %1。"_s.arg(missingFiles.join(u"、"_s)) +
+                    MissingPartAdvice(u"请安装软件包 %1。"_s.arg(missingPackages.join(u"、"_s)))};
         }
         tesseract->setVariable(loaded->api, "debug_file", "/dev/null");
         engine = std::move(loaded);

@@ -10,6 +10,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef _WIN32
+// For Windows bzlib.h declares the DLL's functions, whose types are taken here, only as the DLL's
+// own build sees them; elsewhere it declares pointers to them. (The windows.h it brings in has
+// no min and max macros in C++: MinGW's C++ library defines NOMINMAX.)
+#define BZ_EXPORT
+#endif
 #include <bzlib.h>
 
 #include <future>
@@ -244,8 +250,12 @@ std::optional<QByteArray> MandarinLines(const QString &path) {
     });
     QDir cache = QFileInfo(cachePath).dir();
     if (cache.mkpath(u"."_s)) {
-        for (const QString &old : cache.entryList({u"kMandarin-*.txt"_s}, QDir::Files)) {
-            cache.remove(old);
+        // Matched here rather than by a name filter: on this worker thread a filter's regular
+        // expression made the MinGW build crash as the thread ended, in Qt's PCRE2 code.
+        for (const QString &old : cache.entryList(QDir::Files)) {
+            if (old.startsWith(u"kMandarin-"_s) && old.endsWith(u".txt"_s)) {
+                cache.remove(old);
+            }
         }
         QSaveFile file(cachePath);
         if (file.open(QIODevice::WriteOnly)) {

@@ -1,5 +1,6 @@
 #include "readings/JapaneseReadings.h"
 
+#include "common/DataPlaces.h"
 #include "common/LibraryFunctions.h"
 #include "readings/JapaneseNumbers.h"
 #include "readings/TextRuns.h"
@@ -7,10 +8,10 @@
 #include <mecab.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QStringList>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -19,10 +20,8 @@ namespace quorvane {
 
 namespace {
 
-const char kDictionaryFolder[] = "/var/lib/mecab/dic/ipadic-utf8";
-
 struct MecabLibrary {
-    decltype(&::mecab_model_new2) newModel;
+    decltype(&::mecab_model_new) newModel;
     decltype(&::mecab_model_new_tagger) newTagger;
     decltype(&::mecab_model_new_lattice) newLattice;
     decltype(&::mecab_lattice_destroy) destroyLattice;
@@ -36,7 +35,7 @@ const MecabLibrary *Mecab() {
     static const std::optional<MecabLibrary> library = []() -> std::optional<MecabLibrary> {
         LibraryFunctions file(u"mecab"_s, 2);
         MecabLibrary m{};
-        file.LookUp(m.newModel, "mecab_model_new2");
+        file.LookUp(m.newModel, "mecab_model_new");
         file.LookUp(m.newTagger, "mecab_model_new_tagger");
         file.LookUp(m.newLattice, "mecab_model_new_lattice");
         file.LookUp(m.destroyLattice, "mecab_lattice_destroy");
@@ -62,9 +61,15 @@ const Tagger *SharedTagger() {
         if (mecab == nullptr) {
             return std::nullopt;
         }
-        // No resource file of the system's: the dictionary is named here.
-        const QByteArray arguments = "-r /dev/null -d "_ba + kDictionaryFolder;
-        mecab_model_t *model = mecab->newModel(arguments.constData());
+        // No resource file of the system's: the dictionary is named here. One argument each, as
+        // the folder's path may hold spaces; MeCab takes paths in UTF-8.
+        const QByteArray noResources = QProcess::nullDevice().toUtf8();
+        const QByteArray dictionary =
+            OtherProjectData(u"/var/lib/mecab/dic/ipadic-utf8"_s, u"mecab/ipadic-utf8"_s).toUtf8();
+        const char *arguments[] = {"mecab", "-r", noResources.constData(), "-d",
+                                   dictionary.constData()};
+        mecab_model_t *model =
+            mecab->newModel(int(std::size(arguments)), const_cast<char **>(arguments));
         mecab_t *tagger = model == nullptr ? nullptr : mecab->newTagger(model);
         if (tagger == nullptr) {
             return std::nullopt;
@@ -74,15 +79,20 @@ const Tagger *SharedTagger() {
     return shared ? &*shared : nullptr;
 }
 
-// This thread's lattice: MeCab's parse state, which threads cannot share.
-mecab_lattice_t *ThreadLattice(const Tagger &tagger) {
-    struct Deleter {
-        void operator()(mecab_lattice_t *lattice) const { Mecab()->destroyLattice(lattice); }
-    };
-    thread_local std::unique_ptr<mecab_lattice_t, Deleter> lattice(
-        tagger.mecab.newLattice(tagger.model));
-    return lattice.get();
-}
+// The reading of one text: the shared tagger, and a lattice, MeCab's parse state, which threads
+// cannot share, made for the text alone. (A lattice kept for each thread, destroyed as the thread
+// ended, made the MinGW build's process hang at its exit.)
+class TextParse {
+public:
+    explicit TextParse(const Tagger &tagger)
+        : tagger(tagger), lattice(tagger.mecab.newLattice(tagger.model)) {}
+    ~TextParse() { tagger.mecab.destroyLattice(lattice); }
+    TextParse(const TextParse &) = delete;
+    TextParse &operator=(const TextParse &) = delete;
+
+    const Tagger &tagger;
+    mecab_lattice_t *const lattice;
+};
 
 // A word as MeCab read it: where it lies in the line, and its dictionary features.
 struct Word {
@@ -113,13 +123,14 @@ QList<qsizetype> Utf8Offsets(QStringView line) {
     return offsets;
 }
 
-QList<Word> WordsOf(const Tagger &tagger, QStringView line) {
+QList<Word> WordsOf(const TextParse &parse, QStringView line) {
+    const Tagger &tagger = parse.tagger;
+    mecab_lattice_t *lattice = parse.lattice;
     const QByteArray utf8 = line.toUtf8();
     const QList<qsizetype> offsets = Utf8Offsets(line);
     const auto unitAt = [&offsets](qsizetype byte) {
         return qsizetype(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
     };
-    mecab_lattice_t *lattice = ThreadLattice(tagger);
     tagger.mecab.setSentence(lattice, utf8.constData(), size_t(utf8.size()));
     QList<Word> words;
     if (offsets.last() != utf8.size() || tagger.mecab.parse(tagger.tagger, lattice) == 0) {
@@ -183,8 +194,8 @@ qsizetype AppendNumber(const QList<Word> &words, qsizetype first, ReadingSegment
     return next;
 }
 
-ReadingSegments ReadLine(const Tagger &tagger, QStringView line) {
-    const QList<Word> words = WordsOf(tagger, line);
+ReadingSegments ReadLine(const TextParse &parse, QStringView line) {
+    const QList<Word> words = WordsOf(parse, line);
     ReadingSegments segments;
     qsizetype end = 0;
     // What MeCab passed over (spaces) and anything it left at the end, unread.
@@ -288,10 +299,11 @@ ReadingSegments AlignOkurigana(const QString &word, const QString &reading) {
 Annotation AnnotateJapanese(const QString &text) {
     const Tagger *tagger = SharedTagger();
     if (tagger == nullptr) {
-        return {UnreadText(text),
-                u"无法显示日语读音：找不到 MeCab 的日语词典。请安装软件包 mecab-ipadic-utf8。"_s};
+        return {UnreadText(text), u"无法显示日语读音：找不到 MeCab 的日语词典。"_s +
+                                      MissingPartAdvice(u"请安装软件包 mecab-ipadic-utf8。"_s)};
     }
-    return {ReadLines(text, [tagger](QStringView line) { return ReadLine(*tagger, line); }), {}};
+    const TextParse parse(*tagger);
+    return {ReadLines(text, [&parse](QStringView line) { return ReadLine(parse, line); }), {}};
 }
 
 }  // namespace quorvane

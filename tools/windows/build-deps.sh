@@ -55,30 +55,6 @@ source_version() {
   apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -V | tail -n 1
 }
 
-say "packages (apt)"
-bash "$root/tools/install-deps.sh" --windows >/dev/null
-
-qt_version=$(source_version qt6-base)
-sqlite_version=$(source_version sqlite3)
-curl_version=$(source_version curl)
-compiler_version=$(dpkg-query -W -f='${Version}' "g++-mingw-w64-x86-64-posix")
-flags_hash=$(printf '%s\n' "${qt_flags[@]}" "${curl_flags[@]}" "$compiler_version" |
-  cat - "$toolchain" | sha256sum | cut -c1-12)
-key="qtbase-$qt_version-sqlite-$sqlite_version-curl-$curl_version-$flags_hash"
-prefix="$cache/$key"
-work="$cache/work-$key"
-logs="$cache/logs"
-mkdir -p "$cache" "$logs"
-
-exec 9>"$cache/.lock"
-flock 9
-
-if [ -f "$prefix/.complete" ]; then
-  ln -sfn "$key" "$cache/current"
-  say "cached: $prefix"
-  exit 0
-fi
-
 # stage NAME WHAT COMMAND...: runs COMMAND with its output in NAME's log; says how long it took,
 # or where the log of its failure is.
 stage() {
@@ -95,14 +71,141 @@ stage() {
   say "$name: done in $((SECONDS - started)) s"
 }
 
-# fetch PACKAGE VERSION: the unpacked source, with Debian's patches, in work/PACKAGE.
+# fetch PACKAGE VERSION: the unpacked source, with Debian's patches, in work/PACKAGE. Where the
+# archive lacks the package's Debian part but has its original tarball, that tarball, unpatched.
 fetch() {
   rm -rf "${work:?}/$1" "$work/$1.get"
   mkdir -p "$work/$1.get"
-  (cd "$work/$1.get" && apt-get source --only-source "$1=$2")
+  if ! (cd "$work/$1.get" && apt-get source --only-source "$1=$2"); then
+    local original
+    original=$(find "$work/$1.get" -maxdepth 1 -name "$1_*.orig.tar.*" | head -n 1)
+    [ -n "$original" ] || return 1
+    say "$1: no Debian part in the archive; building its original source, unpatched" >&2
+    tar -xf "$original" -C "$work/$1.get"
+  fi
   mv "$(find "$work/$1.get" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$work/$1"
   rm -rf "$work/$1.get"
 }
+
+say "packages (apt)"
+bash "$root/tools/install-deps.sh" --windows >/dev/null
+
+# The libraries that the readings and text recognition load at run time, in a prefix of their
+# own under a key of their own, so that Qt's stays as it is: bzip2 for Unihan's packed readings,
+# MeCab for Japanese, Tesseract with Leptonica for text on the screen. Each is built with
+# libtool's Windows names (libbz2-1.dll, libmecab-2.dll, libtesseract-5.dll), which the program
+# loads; Leptonica reads no picture files, as Tesseract is given the pixels. "features-current"
+# points at the last one completed.
+
+# The compilers of the POSIX thread model, as Qt's: their C++ run-time DLL is the one packaged.
+cross_compilers=(CC="$triple-gcc-posix" CXX="$triple-g++-posix")
+mecab_flags=(
+  --host="$triple" "${cross_compilers[@]}" --enable-shared --disable-static --with-charset=utf8
+)
+leptonica_flags=(
+  --host="$triple" "${cross_compilers[@]}" --enable-shared --disable-static --disable-programs
+  --without-zlib --without-libpng --without-jpeg --without-giflib --without-libtiff
+  --without-libwebp --without-libwebpmux --without-libopenjpeg
+)
+tesseract_flags=(
+  --host="$triple" "${cross_compilers[@]}" --enable-shared --disable-static --disable-openmp
+  --disable-graphics --disable-doc --without-archive --without-curl
+)
+
+# bzip2_build: the library alone, which bzip2's makefiles build only for Linux.
+bzip2_build() {
+  cd "$work/bzip2"
+  nice -n 19 "$triple-gcc-posix" -O2 -Wall -DBZ_EXPORT -shared -o libbz2-1.dll \
+    blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c \
+    -Wl,--out-implib,libbz2.dll.a
+  install -D -m 644 bzlib.h "$prefix/include/bzlib.h"
+  install -D -m 755 libbz2-1.dll "$prefix/bin/libbz2-1.dll"
+  install -D -m 644 libbz2.dll.a "$prefix/lib/libbz2.dll.a"
+}
+
+mecab_build() {
+  cd "$work/mecab"
+  nice -n 19 ./configure --prefix="$prefix" "${mecab_flags[@]}"
+  nice -n 19 make -j"$jobs" -C src
+  make -C src install
+}
+
+# leptonlib_build: the library and its pkg-config file; the build files made anew, as Debian's
+# patches change their sources.
+leptonlib_build() {
+  cd "$work/leptonlib"
+  autoreconf --force --install
+  nice -n 19 ./configure --prefix="$prefix" "${leptonica_flags[@]}"
+  nice -n 19 make -j"$jobs" -C src
+  make -C src install && make install-pkgconfigDATA
+}
+
+# tesseract_build: the library, without the training tools; Leptonica found by pkg-config in
+# this prefix alone.
+tesseract_build() {
+  cd "$work/tesseract"
+  ./autogen.sh
+  PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" nice -n 19 ./configure --prefix="$prefix" \
+    "${tesseract_flags[@]}"
+  nice -n 19 make -j"$jobs" libtesseract.la
+  make install-libLTLIBRARIES install-pkgincludeHEADERS install-pkgconfigDATA
+}
+
+# features_build: the libraries' prefix, built unless it is in the cache. The names key, prefix
+# and work are local here, and so are what stage and fetch use while it runs.
+features_build() {
+  local versions=() package
+  for package in bzip2 mecab leptonlib tesseract; do
+    versions+=("$package-$(source_version "$package")")
+  done
+  local hash
+  hash=$(printf '%s\n' "${mecab_flags[@]}" "${leptonica_flags[@]}" "${tesseract_flags[@]}" \
+    "$compiler_version" | cat - <(declare -f bzip2_build mecab_build leptonlib_build \
+    tesseract_build) | sha256sum | cut -c1-12)
+  local key
+  key="features-$(IFS=-; echo "${versions[*]}")-$hash"
+  local prefix="$cache/$key" work="$cache/work-$key"
+  exec 8>"$cache/.lock-features"
+  flock 8
+  if [ ! -f "$prefix/.complete" ]; then
+    mkdir -p "$work"
+    local name version
+    for package in "${versions[@]}"; do
+      name=${package%%-*} version=${package#*-}
+      stage "$name-source" "$name $version source" fetch "$name" "$version"
+      stage "$name-build" "$name build" "${name}_build"
+    done
+    touch "$prefix/.complete"
+    rm -rf "${work:?}"
+    say "features prefix: $prefix ($(du -sh "$prefix" | cut -f1))"
+  fi
+  ln -sfn "$key" "$cache/features-current"
+  say "features: $prefix"
+  exec 8>&-
+}
+
+compiler_version=$(dpkg-query -W -f='${Version}' "g++-mingw-w64-x86-64-posix")
+logs="$cache/logs"
+mkdir -p "$cache" "$logs"
+features_build
+
+qt_version=$(source_version qt6-base)
+sqlite_version=$(source_version sqlite3)
+curl_version=$(source_version curl)
+flags_hash=$(printf '%s\n' "${qt_flags[@]}" "${curl_flags[@]}" "$compiler_version" |
+  cat - "$toolchain" | sha256sum | cut -c1-12)
+key="qtbase-$qt_version-sqlite-$sqlite_version-curl-$curl_version-$flags_hash"
+prefix="$cache/$key"
+work="$cache/work-$key"
+
+exec 9>"$cache/.lock"
+flock 9
+
+if [ -f "$prefix/.complete" ]; then
+  ln -sfn "$key" "$cache/current"
+  say "cached: $prefix"
+  exit 0
+fi
 
 # sqlite_into_qt: SQLite's single-file form, made by its own build on this machine, where Qt's
 # SQLite driver looks for it.

@@ -38,9 +38,14 @@ if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
     cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$app/translations/"
 fi
 
-# The libraries the program loads by name at their first use, and so does not import: libcurl,
-# from the prefix. What they import is found below with the rest.
-cp "$prefix/bin/libcurl-4.dll" "$app/"
+# The libraries the program loads by name at their first use, and so does not import, with what
+# they import found below with the rest: libcurl from Qt's prefix; the readings' and text
+# recognition's from the build's prefix of theirs (build-deps.sh). Their data goes in share/
+# beside the program (tools/windows/data.sh).
+features=$(sed -n 's/^QUORVANE_WINDOWS_FEATURES_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+search+=("$(realpath "$features")/bin")
+cp "$prefix/bin/libcurl-4.dll" "$features"/bin/{libbz2-1,libmecab-2,libtesseract-5}.dll "$app/"
+bash "$here/data.sh" "$app"
 
 # imports FILE: the names of the DLLs that FILE imports.
 imports() {
