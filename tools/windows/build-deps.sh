@@ -20,7 +20,10 @@ triple=x86_64-w64-mingw32
 # dynamic GL on, which the windows platform does not compile without); Direct2D stays on, as the
 # DirectWrite font database links against it; FreeType is for the offscreen platform; Debian's
 # source has no Wintab header, so no tablet events; the third-party libraries are Qt's own. That
-# source leaves out Qt's copy of SQLite too: Debian's sqlite3 source makes it.
+# source leaves out Qt's copy of SQLite too: Debian's sqlite3 source makes it. PCRE2 has no JIT:
+# the stack that QRegularExpression keeps for it in each thread is, under MinGW's thread-local
+# storage, destroyed after that storage was freed when the thread ends; a thread that matched a
+# pattern then crashed in pcre2_jit_stack_free, or under Wine left the process's exit hanging.
 qt_flags=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -35,6 +38,7 @@ qt_flags=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF -DFEATURE_openssl=OFF
   -DFEATURE_androiddeployqt=OFF
+  -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT
 )
 # HTTP and HTTPS only, TLS through Windows' own Schannel and certificate store, zlib for
 # compressed answers.
