@@ -250,12 +250,8 @@ std::optional<QByteArray> MandarinLines(const QString &path) {
     });
     QDir cache = QFileInfo(cachePath).dir();
     if (cache.mkpath(u"."_s)) {
-        // Matched here rather than by a name filter: on this worker thread a filter's regular
-        // expression made the MinGW build crash as the thread ended, in Qt's PCRE2 code.
-        for (const QString &old : cache.entryList(QDir::Files)) {
-            if (old.startsWith(u"kMandarin-"_s) && old.endsWith(u".txt"_s)) {
-                cache.remove(old);
-            }
+        for (const QString &old : cache.entryList({u"kMandarin-*.txt"_s}, QDir::Files)) {
+            cache.remove(old);
         }
         QSaveFile file(cachePath);
         if (file.open(QIODevice::WriteOnly)) {
