@@ -1,4 +1,7 @@
+#include <QtGlobal>
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,13 +192,16 @@ private slots:
         History history(Path());
         history.Add(Entry(u"私密"_s));
         history.Flush();
+        QVERIFY(QFile::exists(Path() + u"-wal"_s));
+        QCOMPARE(history.OpeningNotice(), QString());
+#ifdef Q_OS_WIN
+        QSKIP("on Windows the user's own folder keeps the file private; there are no mode bits");
+#endif
         QCOMPARE(QFile::permissions(Path()) & 0x7077,  // the owner's, the group's and the others'
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QVERIFY(QFile::exists(Path() + u"-wal"_s));
         QCOMPARE(QFile::permissions(Path() + u"-wal"_s) &
                      0x7077,  // the owner's, the group's and the others'
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QCOMPARE(history.OpeningNotice(), QString());
     }
 
     void twoProcessesLoseNoEntry() {
@@ -314,9 +320,13 @@ private slots:
     }
 
     void readOnlyFolderTurnsHistoryOffWithAMessage() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows lets a program write into a folder whose read-only attribute is set");
+#else
         if (geteuid() == 0) {
             QSKIP("the superuser writes into a read-only folder");
         }
+#endif
         const QString folder = QFileInfo(Path()).absolutePath();
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -345,6 +355,9 @@ private slots:
 
     // Python's csv module reads back every field as it was.
     void csvReadsBackThroughARealParser() {
+#ifdef Q_OS_WIN
+        QSKIP("Python reads the table back in the Linux build; Wine has none at hand");
+#endif
         const QList<HistoryEntry> entries{
             {0, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), TranslateDirection::Ja2Ch,
              u"google"_s, u"a,b \"引用\"\n第二行"_s, u"逗号，, 🐱"_s},

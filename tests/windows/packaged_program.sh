@@ -70,6 +70,7 @@ xdotool type --delay 50 "$typed"
 xdotool key ctrl+v
 sleep 0.5
 requests_before=$(wc -l <"$REQUESTS")
+screenshot "$SCRATCH/typed.png"
 click_on ja2ch
 wait_until 15 test "$(wc -l <"$REQUESTS")" -gt "$requests_before" ||
     fail "the window's request did not reach the stand-in"
@@ -80,10 +81,12 @@ move_to background
 sleep 1.5
 screenshot "$SCRATCH/translated.png"
 convert "$SCRATCH/translated.png" -crop 800x576+$X+$Y +repage "$ARTIFACTS/quorvane-on-wine.png"
-# The output box, blank before, shows the translation.
-convert "$SCRATCH/translated.png" -crop 770x60+$((X + 10))+$((Y + 316)) +repage -format '%k' info: \
-    >"$SCRATCH/colours"
-[ "$(cat "$SCRATCH/colours")" -gt 2 ] || fail "the output box shows no translation"
+# The output box shows the translation.
+output_box() { convert "$1" -crop 770x60+$((X + 10))+$((Y + 316)) +repage "$2"; }
+output_box "$SCRATCH/typed.png" "$SCRATCH/output-typed.png"
+output_box "$SCRATCH/translated.png" "$SCRATCH/output-translated.png"
+differs "$SCRATCH/output-typed.png" "$SCRATCH/output-translated.png" ||
+    fail "the output box shows no translation"
 
 # A second start hands over to the first window and ends; one window stays.
 timeout 30 "$QUORVANE" || fail "the second start did not end by itself"
