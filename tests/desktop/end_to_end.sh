@@ -9,22 +9,13 @@ start_test_service "$1" "$2" 1500 \
 start_window_manager
 start_quorvane
 window_origin
-# Regions of the window as screenshots show them: the status line and the output box.
+# The status line, as screenshots show it.
 status_box() { convert "$1" -crop 433x17+$((X + 240))+$((Y + 104)) +repage "$2"; }
-output_box() { convert "$1" -crop 770x60+$((X + 10))+$((Y + 316)) +repage "$2"; }
 
-# Typed, then pasted: xdotool can type non-ASCII text only by remapping a spare key, and on a
-# loaded machine the program may read a key before its new mapping.
 typed='Hello, '
 pasted='こんにちは世界'
 text="$typed$pasted"
-printf '%s' "$pasted" | xclip -quiet -selection clipboard &
-end_at_exit $!
-click_on input
-sleep 0.3
-xdotool type --delay 50 "$typed"
-xdotool key ctrl+v
-sleep 0.5
+type_and_paste "$typed" "$pasted"
 screenshot "$ARTIFACTS/e2e-typed.png"
 
 click_on ja2ch

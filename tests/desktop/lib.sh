@@ -182,6 +182,22 @@ click_on() {
     xdotool click 1
 }
 
+# Types `typed` into the input box and pastes `pasted` after it: xdotool can type non-ASCII text
+# only by remapping a spare key, and on a loaded machine the program may read a key before its
+# new mapping.
+type_and_paste() {
+    printf '%s' "$2" | xclip -quiet -selection clipboard &
+    end_at_exit $!
+    click_on input
+    sleep 0.3
+    xdotool type --delay 50 "$1"
+    xdotool key ctrl+v
+    sleep 0.5
+}
+
+# Crops the output box out of screenshot `shot` of the window at X, Y into `box`.
+output_box() { convert "$1" -crop 770x60+$((X + 10))+$((Y + 316)) +repage "$2"; }
+
 # Waits for the services dialog of the window, and closes it by the keyboard.
 expect_services_dialog() {
     local dialog

@@ -62,13 +62,7 @@ start_quorvane --service "$classic"
 window_origin
 typed='Hello, '
 pasted='こんにちは世界'
-printf '%s' "$pasted" | xclip -quiet -selection clipboard &
-end_at_exit $!
-click_on input
-sleep 0.3
-xdotool type --delay 50 "$typed"
-xdotool key ctrl+v
-sleep 0.5
+type_and_paste "$typed" "$pasted"
 requests_before=$(wc -l <"$REQUESTS")
 screenshot "$SCRATCH/typed.png"
 click_on ja2ch
@@ -82,7 +76,6 @@ sleep 1.5
 screenshot "$SCRATCH/translated.png"
 convert "$SCRATCH/translated.png" -crop 800x576+$X+$Y +repage "$ARTIFACTS/quorvane-on-wine.png"
 # The output box shows the translation.
-output_box() { convert "$1" -crop 770x60+$((X + 10))+$((Y + 316)) +repage "$2"; }
 output_box "$SCRATCH/typed.png" "$SCRATCH/output-typed.png"
 output_box "$SCRATCH/translated.png" "$SCRATCH/output-translated.png"
 differs "$SCRATCH/output-typed.png" "$SCRATCH/output-translated.png" ||
