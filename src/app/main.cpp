@@ -86,6 +86,7 @@ int main(int argc, char **argv) {
         SessionWindow::AskRunningWindow(run->request, run->serviceOption)) {
         return 0;
     }
+    window.HoldSelectionHotkey();
     // A window that would cover the screen's text comes up once the area is chosen.
     if (run->request != quorvane::WindowRequest::TranslateScreenArea) {
         window.show();

@@ -16,6 +16,7 @@ using namespace Qt::StringLiterals;
 const QString kChainKey = u"translation/services"_s;
 const QString kReadingsKey = u"readings/show"_s;
 const QString kHistoryKeepingKey = u"history/keep"_s;
+const QString kSelectionHotkeyKey = u"selection/hotkey"_s;
 
 QString WriteProblem(const QSettings &settings) {
     return settings.status() == QSettings::NoError ? QString()
@@ -28,7 +29,7 @@ bool ReadSwitch(const QString &key, bool unset) {
 }
 
 // "" when written, else why not. Other keys of the file are kept.
-QString WriteSwitch(const QString &key, bool value) {
+QString WriteValue(const QString &key, const QVariant &value) {
     QSettings settings(SettingsPath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
@@ -133,7 +134,7 @@ bool ReadReadingsShown() {
 }
 
 QString WriteReadingsShown(bool shown) {
-    return WriteSwitch(kReadingsKey, shown);
+    return WriteValue(kReadingsKey, shown);
 }
 
 bool ReadHistoryKeeping() {
@@ -141,7 +142,19 @@ bool ReadHistoryKeeping() {
 }
 
 QString WriteHistoryKeeping(bool keep) {
-    return WriteSwitch(kHistoryKeepingKey, keep);
+    return WriteValue(kHistoryKeepingKey, keep);
+}
+
+QString ReadSelectionHotkey() {
+    // Written by hand without quotes, "Ctrl+," reads as a list of two.
+    return QSettings(SettingsPath(), QSettings::IniFormat)
+        .value(kSelectionHotkeyKey, u"Ctrl+Alt+D"_s)
+        .toStringList()
+        .join(u',');
+}
+
+QString WriteSelectionHotkey(const QString &keys) {
+    return WriteValue(kSelectionHotkeyKey, keys);
 }
 
 namespace {

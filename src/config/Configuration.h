@@ -48,6 +48,12 @@ bool ReadHistoryKeeping();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteHistoryKeeping(bool keep);
 
+// The key that translates the selection where the platform lets the window hold one
+// ([selection] hotkey), in QKeySequence's portable text: Ctrl+Alt+D until chosen, "" for none.
+QString ReadSelectionHotkey();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteSelectionHotkey(const QString &keys);
+
 // Where a chain came from: the settings file (or the build's default when the file names none),
 // --service, or QUORVANE_SERVICE.
 enum class ChainOrigin { Saved, Option, Environment };

@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 
+#include "platform/SelectionHotkey.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ScreenArea.h"
 #include "ui/StatusLine.h"
@@ -17,7 +19,9 @@ OutsideRequests::OutsideRequests(frmMain &window, StatusLine &status)
     : QObject(&window),
       mWindow(window),
       mStatus(status),
-      mScreenArea(new ScreenAreaReader(TakeScreenPictures, this)) {
+      mScreenArea(new ScreenAreaReader(TakeScreenPictures, this)),
+      mHotkey(new SelectionHotkey(this)) {
+    connect(mHotkey, &SelectionHotkey::selectionCopied, this, &OutsideRequests::TranslateSelected);
     connect(mScreenArea, &ScreenAreaReader::reading, this,
             [this] { mStatus.setLine(u"识别中 ..."_s); });
     connect(mScreenArea, &ScreenAreaReader::textRead, this, &OutsideRequests::TranslateReadText);
@@ -59,10 +63,19 @@ void OutsideRequests::UseServicesFromStart(const QString &services) {
     mWindow.services().UseFromStart(services);
 }
 
+void OutsideRequests::HoldSelectionHotkey(const QString &keys) {
+    if (const QString problem = mHotkey->Hold(QKeySequence::fromString(keys)); !problem.isEmpty()) {
+        mStatus.setLine(u"错误:"_s + problem);
+    }
+}
+
 void OutsideRequests::TranslateSelection() {
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString selected = clipboard->text(
-        clipboard->supportsSelection() ? QClipboard::Selection : QClipboard::Clipboard);
+    TranslateSelected(clipboard->text(clipboard->supportsSelection() ? QClipboard::Selection
+                                                                     : QClipboard::Clipboard));
+}
+
+void OutsideRequests::TranslateSelected(const QString &selected) {
     if (selected.isEmpty()) {
         mWindow.ShowActivated();
         mStatus.setLine(u"没有选中的文字"_s);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "app/TranslateCommand.h"
 #include "common/ExitStatus.h"
 #include "keys/SecretKeys.h"
+#include "platform/SelectionHotkey.h"
 #include "translation/TranslateRequest.h"
 #include "translation/TranslationJob.h"
 #include "ui/WindowFont.h"
@@ -129,6 +131,9 @@ ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin orig
         page->addWidget(runChain);
     }
     page->addLayout(columns);
+    if (SelectionHotkey::exists()) {
+        page->addLayout(CreateHotkeyRow());
+    }
     page->addWidget(mProblem);
     page->addWidget(buttons);
 
@@ -218,6 +223,25 @@ QWidget *ServicesDialog::CreateFields() {
     mTestOutcome->setFont(LanguageFont(TextLanguage::Chinese, QFont()));
     form->addRow(mTest, mTestOutcome);
     return fields;
+}
+
+QLayout *ServicesDialog::CreateHotkeyRow() {
+    mHotkeyBefore = ReadSelectionHotkey();
+    mHotkey = new QKeySequenceEdit(QKeySequence::fromString(mHotkeyBefore));
+    mHotkey->setObjectName(u"selectionHotkey"_s);
+    mHotkey->setClearButtonEnabled(true);
+    // One combination: the edit would go on to take up to four.
+    connect(mHotkey, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence &keys) {
+        if (keys.count() > 1) {
+            mHotkey->setKeySequence(QKeySequence(keys[0]));
+        }
+    });
+    auto *label = new QLabel(u"划词翻译快捷键(&H)："_s);
+    label->setBuddy(mHotkey);
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(mHotkey, 1);
+    return row;
 }
 
 // A current check box follows the arrow keys, Home and End, a click and the focus; only it takes
@@ -389,9 +413,25 @@ QString ServicesDialog::StoreKeys() {
     return {};
 }
 
+QString ServicesDialog::KeepHotkey() {
+    const QString keys = mHotkey ? mHotkey->keySequence().toString() : mHotkeyBefore;
+    if (keys == mHotkeyBefore) {
+        return {};
+    }
+    const QString problem = WriteSelectionHotkey(keys);
+    if (problem.isEmpty()) {
+        mHotkeyBefore = keys;
+        emit selectionHotkeyChanged(keys);
+    }
+    return problem;
+}
+
 void ServicesDialog::accept() {
     const SavedServices kept = chosen();
     QString problem = kept.chain.isEmpty() ? u"请至少勾选一个翻译服务。"_s : QString();
+    if (problem.isEmpty() && mHotkey) {
+        problem = SelectionHotkey::Problem(mHotkey->keySequence());
+    }
     for (auto name = mSetups.keyBegin(); problem.isEmpty() && name != mSetups.keyEnd(); ++name) {
         problem = SetupProblem(*name);
     }
@@ -400,6 +440,9 @@ void ServicesDialog::accept() {
     }
     if (problem.isEmpty()) {
         problem = WriteSavedServices(kept);
+    }
+    if (problem.isEmpty()) {
+        problem = KeepHotkey();
     }
     mProblem->setText(problem);
     if (problem.isEmpty()) {

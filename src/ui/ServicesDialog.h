@@ -9,9 +9,11 @@
 #include "translation/TranslationJob.h"
 
 class QCheckBox;
+class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QLayout;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -39,6 +41,10 @@ public:
     // Keeps the changes, or stays open and says why they cannot be kept.
     void accept() override;
 
+signals:
+    // OK kept another key for the selection, in QKeySequence's portable text ("" for none).
+    void selectionHotkeyChanged(const QString &keys);
+
 private:
     // What the user set of one service; a key only while the dialog is open.
     struct Setup {
@@ -49,6 +55,8 @@ private:
 
     QWidget *CreateList(const ServiceChain &listed);
     QWidget *CreateFields();
+    // The key that translates the selection, where the platform lets the window hold one.
+    QLayout *CreateHotkeyRow();
     bool eventFilter(QObject *watched, QEvent *event) override;
     QCheckBox *ServiceBox(int row) const;
     int CurrentRow() const;
@@ -60,6 +68,8 @@ private:
     // Why the setup of `name` cannot be kept or tested; "" when it can.
     QString SetupProblem(const QString &name) const;
     QString StoreKeys();
+    // Writes the key for the selection where it changed; "" when written or unchanged.
+    QString KeepHotkey();
     QString SelectedName() const;
     Setup &Selected() { return mSetups[SelectedName()]; }
 
@@ -80,6 +90,8 @@ private:
     QPushButton *mTest = nullptr;
     QLabel *mTestOutcome = nullptr;
     QLabel *mProblem = nullptr;
+    QKeySequenceEdit *mHotkey = nullptr;  // where the platform has a global hotkey
+    QString mHotkeyBefore;
     // The test in progress or the last one; deleting it ends its exchange.
     std::unique_ptr<TranslationJob> mTestJob;
     QElapsedTimer mTestClock;

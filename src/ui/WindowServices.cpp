@@ -22,6 +22,8 @@ void WindowServices::Choose() {
                                       mCommand.keyEnvironment(), &mWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { UseSaved(dialog->chosen()); });
+    connect(dialog, &ServicesDialog::selectionHotkeyChanged, this,
+            &WindowServices::selectionHotkeyChanged);
     mDialog = dialog;
     dialog->open();
 }

@@ -32,6 +32,10 @@ public:
     // window keeps its own.
     void UseFromStart(const QString &services);
 
+signals:
+    // The dialog kept another key for the selection, in QKeySequence's portable text.
+    void selectionHotkeyChanged(const QString &keys);
+
 private:
     void UseSaved(const SavedServices &saved);
 

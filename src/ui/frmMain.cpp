@@ -171,6 +171,8 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mOutside = new OutsideRequests(*this, *rtbMsg);
+    connect(mServices, &WindowServices::selectionHotkeyChanged, mOutside,
+            &OutsideRequests::HoldSelectionHotkey);
     Form_Load(std::move(skin));
 }
 
@@ -325,6 +327,10 @@ void frmMain::ChooseServices() {
 
 void frmMain::OpenHistory() {
     mHistory->Open();
+}
+
+void frmMain::HoldSelectionHotkey() {
+    mOutside->HoldSelectionHotkey(ReadSelectionHotkey());
 }
 
 void frmMain::ReportSettingsProblem(const QString &problem) {

@@ -57,6 +57,9 @@ public:
     void CompareServices();
     // Shows the history window, raised.
     void OpenHistory();
+    // Holds the saved key for the selection across the desktop, where the platform lets the
+    // window hold one, and the keys that the services dialog keeps after it.
+    void HoldSelectionHotkey();
     // Says once in the status line what the settings file had that was passed over.
     void ReportSettingsProblem(const QString &problem);
 
