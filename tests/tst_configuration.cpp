@@ -49,6 +49,9 @@ private slots:
     void historyIsKeptUnlessTheFileSaysNot();
     void historySwitchIsWrittenBesideTheServices();
     void readingsShownIsKeptBesideTheServices();
+    void selectionHotkeyIsReadAsTheFileHasIt_data();
+    void selectionHotkeyIsReadAsTheFileHasIt();
+    void selectionHotkeyIsWrittenBesideTheServices();
 
 private:
     // Writes `values` into the settings file, as a user or an earlier Quorvane may have left it.
@@ -310,6 +313,38 @@ void TestConfiguration::readingsShownIsKeptBesideTheServices() {
     QVERIFY(SettingsText().contains("[readings]\nshow=true\n"));
     QCOMPARE(WriteReadingsShown(false), QString());
     QVERIFY(!ReadReadingsShown());
+}
+
+void TestConfiguration::selectionHotkeyIsReadAsTheFileHasIt_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("no file") << QByteArray() << u"Ctrl+Alt+D"_s;
+    QTest::newRow("no group") << QByteArray("[translation]\nservices=google\n") << u"Ctrl+Alt+D"_s;
+    QTest::newRow("another") << QByteArray("[selection]\nhotkey=Meta+F9\n") << u"Meta+F9"_s;
+    QTest::newRow("none") << QByteArray("[selection]\nhotkey=\n") << QString();
+    QTest::newRow("comma by hand") << QByteArray("[selection]\nhotkey=Ctrl+,\n") << u"Ctrl+,"_s;
+}
+
+void TestConfiguration::selectionHotkeyIsReadAsTheFileHasIt() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, keys);
+    if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(SettingsFolder()));
+        QFile settings(SettingsPath());
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(file);
+    }
+    QCOMPARE(ReadSelectionHotkey(), keys);
+}
+
+void TestConfiguration::selectionHotkeyIsWrittenBesideTheServices() {
+    QCOMPARE(WriteSavedServices({{u"deepl"_s}, {}}), QString());
+    for (const QString &keys : {u"Ctrl+Shift+,"_s, QString(), u"Alt+F12"_s}) {
+        QCOMPARE(WriteSelectionHotkey(keys), QString());
+        QCOMPARE(ReadSelectionHotkey(), keys);
+    }
+    QCOMPARE(ReadSavedServices().saved.chain, QStringList{u"deepl"_s});
+    QVERIFY(SettingsText().contains("[selection]\nhotkey=Alt+F12\n"));
 }
 
 QTEST_GUILESS_MAIN(TestConfiguration)
