@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,39 @@ constexpr char kSettingsHome[] = "XDG_CONFIG_HOME";
 
 // A key combination that no desktop takes for itself.
 const QKeySequence kTestKeys(u"Ctrl+Alt+Shift+F10"_s);
+const QString kClipboardBefore = u"剪贴板原有的内容"_s;
+
+#ifdef Q_OS_WIN
+// Presses `keys` in order as a keyboard would, and lets them go in reverse unless `holding`.
+bool Press(std::initializer_list<WORD> keys, bool holding) {
+    std::vector<INPUT> inputs;
+    for (const WORD key : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto key = std::rbegin(keys); !holding && key != std::rend(keys); ++key) {
+        inputs.push_back(inputs.front());
+        inputs.back().ki.wVk = *key;
+        inputs.back().ki.dwFlags = KEYEVENTF_KEYUP;
+    }
+    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+// Presses the test's key, still held when it copies, and waits for what it copied.
+QString CopyByHotkey() {
+    SelectionHotkey hotkey;
+    if (!hotkey.Hold(kTestKeys).isEmpty()) {
+        return u"(not held)"_s;
+    }
+    QSignalSpy copied(&hotkey, &SelectionHotkey::selectionCopied);
+    if (!Press({VK_CONTROL, VK_MENU, VK_SHIFT, VK_F10}, true) || !copied.wait(5000)) {
+        return u"(nothing came)"_s;
+    }
+    return copied.at(0).at(0).toString();
+}
+#endif
 
 }  // namespace
 
@@ -47,6 +83,7 @@ private slots:
     void keyHeldByAnotherIsSaidClearly();
     void keyCopiesTheSelectionAndPutsTheClipboardBack_data();
     void keyCopiesTheSelectionAndPutsTheClipboardBack();
+    void anotherProgramsSelectionIsCopied();
     void servicesDialogOffersTheKeyWhereThePlatformHasOne();
 
 private:
@@ -140,7 +177,7 @@ void TestSelectionHotkey::keyCopiesTheSelectionAndPutsTheClipboardBack() {
     QSKIP("The platform holds no key of Quorvane's");
 #else
     QFETCH(bool, selected);
-    QApplication::clipboard()->setText(u"剪贴板原有的内容"_s);
+    QApplication::clipboard()->setText(kClipboardBefore);
     QLineEdit box(u"猫が好きです。"_s);
     box.show();
     box.activateWindow();
@@ -150,21 +187,36 @@ void TestSelectionHotkey::keyCopiesTheSelectionAndPutsTheClipboardBack() {
     } else {
         box.deselect();
     }
-    SelectionHotkey hotkey;
-    QCOMPARE(hotkey.Hold(kTestKeys), QString());
-    QSignalSpy copied(&hotkey, &SelectionHotkey::selectionCopied);
-
-    std::vector<INPUT> press;
-    for (const WORD key : {WORD(VK_CONTROL), WORD(VK_MENU), WORD(VK_SHIFT), WORD(VK_F10)}) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        press.push_back(input);
+    QCOMPARE(CopyByHotkey(), selected ? u"猫が好きで"_s : QString());
+    QTRY_COMPARE(QApplication::clipboard()->text(), kClipboardBefore);
+    // What the user held of the key was let go before Ctrl+C.
+    for (const WORD key : {VK_CONTROL, VK_MENU, VK_SHIFT, VK_F10}) {
+        QVERIFY(!(GetAsyncKeyState(key) & 0x8000));
     }
-    QCOMPARE(SendInput(UINT(press.size()), press.data(), sizeof(INPUT)), UINT(press.size()));
-    QVERIFY(copied.wait(5000));
-    QCOMPARE(copied.takeFirst().at(0).toString(), selected ? u"猫が好きで"_s : QString());
-    QTRY_COMPARE(QApplication::clipboard()->text(), u"剪贴板原有的内容"_s);
+#endif
+}
+
+// The user selects all of a text in Notepad and presses the key.
+void TestSelectionHotkey::anotherProgramsSelectionIsCopied() {
+#ifndef Q_OS_WIN
+    QSKIP("The platform holds no key of Quorvane's");
+#else
+    QTemporaryDir folder;
+    QFile text(folder.filePath(u"text.txt"_s));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(u"\uFEFF今日は良い天気です"_s.toUtf8());
+    text.close();
+    QApplication::clipboard()->setText(kClipboardBefore);
+    QProcess notepad;
+    notepad.start(u"notepad.exe"_s, {QDir::toNativeSeparators(text.fileName())});
+    HWND window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = FindWindowW(L"Notepad", nullptr)), 20000);
+    QTRY_VERIFY(SetForegroundWindow(window) && GetForegroundWindow() == window);
+    QVERIFY(Press({VK_CONTROL, 'A'}, false));
+    QCOMPARE(CopyByHotkey(), u"今日は良い天気です"_s);
+    QTRY_COMPARE(QApplication::clipboard()->text(), kClipboardBefore);
+    notepad.kill();
+    notepad.waitForFinished();
 #endif
 }
 
