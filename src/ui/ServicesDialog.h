@@ -11,9 +11,9 @@
 class QCheckBox;
 class QKeySequenceEdit;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
-class QLayout;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -22,7 +22,8 @@ namespace quorvane {
 // Secret Service only), root, region and model as the service needs, and a test of it alone.
 // Each service is a check box in the chain's order; the selected one is the current check box,
 // which the arrow keys move as in a list. OK stores the keys and writes the settings file; Cancel
-// forgets every change.
+// forgets every change. Where the platform lets the window hold a key across the desktop, the
+// dialog also sets the key that translates the selection.
 class ServicesDialog : public QDialog {
     Q_OBJECT
 
