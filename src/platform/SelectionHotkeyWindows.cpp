@@ -279,9 +279,8 @@ QString SelectionHotkey::Hold(const QKeySequence &keys) {
                                           UINT(wanted.virtualKey))) {
         const DWORD error = GetLastError();
         return error == ERROR_HOTKEY_ALREADY_REGISTERED
-                   ? u"快捷键 %1 已被其他程序占用，划词翻译不能用它；可以在“服务”里另选一个。"_s
-                         .arg(shown)
-                   : u"无法注册快捷键 %1（Windows 错误 %2）。"_s.arg(shown).arg(error);
+                   ? u"划词快捷键 %1 已被其他程序占用，请在“服务”里另选一个。"_s.arg(shown)
+                   : u"无法注册划词快捷键 %1（Windows 错误 %2）。"_s.arg(shown).arg(error);
     }
     mHeld->keys = wanted;
     return {};
