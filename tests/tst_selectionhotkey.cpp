@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +240,9 @@ void TestSelectionHotkey::servicesDialogOffersTheKeyWhereThePlatformHasOne() {
 
     field->clear();
     QTest::keyClick(field, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
+    // The edit would take Return too: with its key, the focus goes to OK.
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->hasFocus());
     dialog.accept();
     QVERIFY2(!dialog.isVisible(), qPrintable(dialog.findChild<QLabel *>(u"problem"_s)->text()));
     QCOMPARE(changed.size(), 1);

@@ -236,6 +236,9 @@ QLayout *ServicesDialog::CreateHotkeyRow() {
             mHotkey->setKeySequence(QKeySequence(keys[0]));
         }
     });
+    // The edit takes every key, Tab and Return too: once it has its key, the focus goes to OK.
+    connect(mHotkey, &QKeySequenceEdit::editingFinished, this,
+            [this] { findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->setFocus(); });
     auto *label = new QLabel(u"划词翻译快捷键(&H)："_s);
     label->setBuddy(mHotkey);
     auto *row = new QHBoxLayout;
