@@ -6,6 +6,7 @@
 #include "common/BuildInfo.h"
 #include "config/Configuration.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
@@ -18,16 +19,6 @@ namespace {
 const QString kBuildDefault = QStringLiteral(QUORVANE_DEFAULT_SERVICE);
 
 }  // namespace
-
-// Where the user's settings are, and Quorvane's folder among them: %APPDATA%\Quorvane on Windows,
-// $XDG_CONFIG_HOME/quorvane elsewhere.
-#ifdef Q_OS_WIN
-constexpr char kSettingsHome[] = "APPDATA";
-const QString kSettingsFolder = u"/Quorvane"_s;
-#else
-constexpr char kSettingsHome[] = "XDG_CONFIG_HOME";
-const QString kSettingsFolder = u"/quorvane"_s;
-#endif
 
 class TestConfiguration : public QObject {
     Q_OBJECT
@@ -64,14 +55,14 @@ private:
         return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
     }
     // Quorvane's folder in the user's settings, where the test has put them.
-    QString SettingsFolder() const { return mConfigHome->path() + kSettingsFolder; }
+    QString SettingsFolder() const { return mConfigHome->filePath(user_homes::kOwnFolder); }
 
     std::unique_ptr<QTemporaryDir> mConfigHome;
 };
 
 void TestConfiguration::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv(kSettingsHome, mConfigHome->path().toUtf8());
+    qputenv(user_homes::kSettingsHome, mConfigHome->path().toUtf8());
 }
 
 void TestConfiguration::Write(const QList<std::pair<QString, QString>> &values) {

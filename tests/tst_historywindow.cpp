@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "config/Configuration.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "ui/HistoryWindow.h"
 
@@ -59,7 +60,7 @@ private:
 
 void TestHistoryWindow::init() {
     mHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", mHome->filePath(u"config"_s).toUtf8());
+    qputenv(user_homes::kSettingsHome, mHome->filePath(u"config"_s).toUtf8());
     mHistory = std::make_unique<HistoryKeeper>(true, mHome->filePath(u"history.db"_s));
     Keep(TranslateDirection::Ja2Ch, u"猫が好きです"_s, u"我喜欢猫"_s);
     Keep(TranslateDirection::Ch2Ja, u"今天天气很好"_s, u"今日はいい天気です"_s);

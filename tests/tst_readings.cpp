@@ -5,6 +5,7 @@
 #include "readings/JapaneseNumbers.h"
 #include "readings/JapaneseReadings.h"
 #include "readings/Pinyin.h"
+#include "support/UserHomes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,6 @@ using namespace Qt::StringLiterals;
 using namespace quorvane;
 
 namespace {
-
-// The variable that moves the user's cache folder.
-#ifdef Q_OS_WIN
-constexpr char kCacheHome[] = "LOCALAPPDATA";
-#else
-constexpr char kCacheHome[] = "XDG_CACHE_HOME";
-#endif
 
 QString Joined(const ReadingSegments &segments) {
     QString text;
@@ -286,8 +280,8 @@ void ReadingsTest::flashCardFormSetsReadingsApart() {
 
 void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
     const QTemporaryDir cache;
-    const QByteArray userCache = qgetenv(kCacheHome);
-    qputenv(kCacheHome, cache.path().toUtf8());
+    const QByteArray userCache = qgetenv(user_homes::kCacheHome);
+    qputenv(user_homes::kCacheHome, cache.path().toUtf8());
     const QStringList places = CedictWordListPlaces();
     const auto words = std::find_if(places.begin(), places.end(),
                                     [](const QString &place) { return QFileInfo::exists(place); });
@@ -296,7 +290,7 @@ void ReadingsTest::unpackedReadingsAreKeptAndReadBack() {
     const std::optional<ChineseDictionary> unpacked = ChineseDictionary::Load(*words, unihan);
     const QStringList kept = QDir(CacheFolder()).entryList(QDir::Files);
     const std::optional<ChineseDictionary> readBack = ChineseDictionary::Load(*words, unihan);
-    qputenv(kCacheHome, userCache);
+    qputenv(user_homes::kCacheHome, userCache);
     QVERIFY(unpacked && readBack);
     QCOMPARE(kept.size(), 1);
     // Usual readings as the Unihan database gives them.

@@ -19,19 +19,13 @@
 #include "config/Configuration.h"
 #include "platform/HotkeyKeys.h"
 #include "platform/SelectionHotkey.h"
+#include "support/UserHomes.h"
 #include "ui/ServicesDialog.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Where the user's settings are: %APPDATA% on Windows, $XDG_CONFIG_HOME elsewhere.
-#ifdef Q_OS_WIN
-constexpr char kSettingsHome[] = "APPDATA";
-#else
-constexpr char kSettingsHome[] = "XDG_CONFIG_HOME";
-#endif
 
 // A key combination that no desktop takes for itself.
 const QKeySequence kTestKeys(u"Ctrl+Alt+Shift+F10"_s);
@@ -94,7 +88,7 @@ private:
 
 void TestSelectionHotkey::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv(kSettingsHome, mConfigHome->path().toUtf8());
+    qputenv(user_homes::kSettingsHome, mConfigHome->path().toUtf8());
 }
 
 // Microsoft's values: RegisterHotKey's MOD_ALT 0x1, MOD_CONTROL 0x2, MOD_SHIFT 0x4, MOD_WIN 0x8,

@@ -5,6 +5,7 @@
 #include "config/Configuration.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
 #include "ui/RubyTextBox.h"
@@ -63,7 +64,7 @@ private:
 
 void TestWindowReadings::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    qputenv(user_homes::kSettingsHome, mConfigHome->path().toUtf8());
     mServer = std::make_unique<LoopbackServer>(
         LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"今天"_s))));
 }
