@@ -4,6 +4,7 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "translation/Messages.h"
 #include "translation/TranslateRequest.h"
 #include "translation/services/ServiceRows.h"
 
@@ -81,6 +82,7 @@ private slots:
     void longTextTakesAsFewRequestsAsAllowed();
     void wrongKeyIsRefusedByTheStandIn_data();
     void wrongKeyIsRefusedByTheStandIn();
+    void keyMessagesNameThePlatformsTerminalProgramAndStore();
 };
 
 void TestKeyedServices::requestIsAsTheServiceTakesIt_data() {
@@ -338,6 +340,25 @@ void TestKeyedServices::wrongKeyIsRefusedByTheStandIn() {
     choice.key = key;
     const TranslateResult result = TranslateText(u"猫"_s, TranslateDirection::Ja2Ch, choice);
     QCOMPARE(result.outcome, TranslateOutcome::KeyRefused);
+}
+
+// On Windows the terminal's program is quorvane-cli, and Windows' Credential Manager keeps the
+// keys.
+void TestKeyedServices::keyMessagesNameThePlatformsTerminalProgramAndStore() {
+#ifdef Q_OS_WIN
+    const QString program = u"quorvane-cli --store-key "_s;
+    const QString store = u"Windows 凭据管理器"_s;
+#else
+    const QString program = u"quorvane --store-key "_s;
+    const QString store = u"桌面的密钥环"_s;
+#endif
+    const ServiceChain deepl{{ServiceNamed(u"deepl"), {}}};
+    const QString terminal = NoKeyMessage(deepl, MessageReader::Terminal);
+    QVERIFY2(terminal.contains(program + u"NAME"_s) && terminal.contains(store),
+             qPrintable(terminal));
+    QVERIFY(NoKeyMessage(deepl, MessageReader::Window).contains(store));
+    QVERIFY(
+        KeyRefusedMessage(u"deepl"_s, {}, MessageReader::Terminal).contains(program + u"deepl"_s));
 }
 
 QTEST_GUILESS_MAIN(TestKeyedServices)

@@ -24,11 +24,25 @@ QString RefusalMessage(const QString &reason, MessageReader reader) {
            u"其他翻译服务。"_s;
 }
 
+namespace {
+
+// The program a terminal runs: on Windows the window's program has no console.
+QString TerminalProgram() {
+#ifdef Q_OS_WIN
+    return u"quorvane-cli"_s;
+#else
+    return u"quorvane"_s;
+#endif
+}
+
+}  // namespace
+
 QString KeyRefusedMessage(const QString &service, const QString &reason, MessageReader reader) {
     const QString because = reason.isEmpty() ? QString() : u"（"_s + reason + u"）"_s;
-    const QString store = reader == MessageReader::Terminal
-                              ? u"用 quorvane --store-key %1 保存正确的密钥"_s.arg(service)
-                              : u"点“服务”检查密钥"_s;
+    const QString store =
+        reader == MessageReader::Terminal
+            ? u"用 %1 --store-key %2 保存正确的密钥"_s.arg(TerminalProgram(), service)
+            : u"点“服务”检查密钥"_s;
     return u"翻译服务 %1 拒绝了密钥"_s.arg(service) + because + u"。请"_s + store +
            u"，或者选择其他翻译服务。"_s;
 }
@@ -44,11 +58,20 @@ QString NoKeyMessage(const ServiceChain &chain, MessageReader reader) {
                 choice.service->name, choice.service->key.shape, KeyVariable(*choice.service)));
         }
     }
-    const QString give = reader == MessageReader::Terminal
-                             ? u"请用环境变量给出密钥，或者用 quorvane --store-key NAME "
-                               u"从标准输入读入密钥并保存到桌面的密钥环。"_s
-                             : u"请点“服务”输入密钥，它保存在桌面的密钥环中。"_s;
+    const QString give =
+        reader == MessageReader::Terminal
+            ? u"请用环境变量给出密钥，或者用 %1 --store-key NAME "
+              u"从标准输入读入密钥并保存到%2。"_s.arg(TerminalProgram(), KeyStoreWords())
+            : u"请点“服务”输入密钥，它保存在%1中。"_s.arg(KeyStoreWords());
     return u"翻译服务需要您自己的密钥：%1。"_s.arg(keys.join(u"、"_s)) + give;
+}
+
+QString KeyStoreWords() {
+#ifdef Q_OS_WIN
+    return u"Windows 凭据管理器"_s;
+#else
+    return u"桌面的密钥环"_s;
+#endif
 }
 
 QString FailureCause(const TranslateResult &result, const ServiceChain &chain) {

@@ -20,6 +20,9 @@ QString KeyRefusedMessage(const QString &service, const QString &reason, Message
 // The message shown when no service of the chain has the key it needs: which keys, and how to
 // give them.
 QString NoKeyMessage(const ServiceChain &chain, MessageReader reader);
+// The store that keeps the keys, as a sentence names it: the desktop's keyring, or Windows'
+// Credential Manager.
+QString KeyStoreWords();
 // The status lines after a refusal, a refused key, and a chain without keys.
 QString RefusalStatus();
 QString KeyRefusedStatus();

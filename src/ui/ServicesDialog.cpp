@@ -330,7 +330,8 @@ void ServicesDialog::ShowSelected() {
             u"没有运行中的密钥环（Secret Service），无法保存密钥。可以在启动前用环境变量 %1 "
             u"给出密钥。"_s.arg(KeyVariable(service));
     } else if (mKeyEnvironment.contains(KeyVariable(service))) {
-        note = u"环境变量 %1 给出的密钥优先于密钥环中的密钥。"_s.arg(KeyVariable(service));
+        note = u"环境变量 %1 给出的密钥优先于%2中的密钥。"_s.arg(KeyVariable(service),
+                                                                 KeyStoreWords());
     }
     mKeyNote->setText(note);
     form->setRowVisible(mKeyNote, !note.isEmpty());
@@ -408,7 +409,8 @@ QString ServicesDialog::StoreKeys() {
                               : setup.forgetKey       ? ForgetKey(name)
                                                       : QString();
         if (!error.isEmpty()) {
-            return u"%1：密钥环没有完成操作（%2）"_s.arg(ServiceNamed(name)->displayName, error);
+            return u"%1：%2没有完成操作（%3）"_s.arg(ServiceNamed(name)->displayName,
+                                                     KeyStoreWords(), error);
         }
         setup.newKey.clear();
         setup.forgetKey = false;
