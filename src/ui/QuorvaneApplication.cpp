@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 
 #include "common/BuildInfo.h"
+#include "common/DataPlaces.h"
 
 namespace quorvane {
 
@@ -15,7 +16,8 @@ QuorvaneApplication::QuorvaneApplication(int &argc, char **argv) : QApplication(
     // The buttons of message boxes and dialogs (确定, 取消); without Qt's translations installed
     // they stay in English.
     if (mQtTexts.load(QStringLiteral("qtbase_zh_CN"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                      OtherProjectData(QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                       QStringLiteral("qt/translations")))) {
         installTranslator(&mQtTexts);
     }
 }

@@ -32,11 +32,6 @@ for category in platforms sqldrivers imageformats styles; do
     mkdir -p "$app/$category"
     cp "$prefix/plugins/$category/"*.dll "$app/$category/"
 done
-# Qt's own texts in Chinese: the message boxes' buttons.
-if [ -f /usr/share/qt6/translations/qtbase_zh_CN.qm ]; then
-    mkdir -p "$app/translations"
-    cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$app/translations/"
-fi
 
 # The libraries the program loads by name at their first use, and so does not import, with what
 # they import found below with the rest: libcurl from Qt's prefix; the readings' and text
