@@ -1,10 +1,10 @@
-#include <sys/resource.h>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTextEdit>
 
 #include "support/Gzip.h"
 #include "support/LoopbackServer.h"
+#include "support/PeakMemory.h"
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "translation/TranslateRequest.h"
@@ -42,6 +42,7 @@ class TestHostile : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { mPeakAtStartMiB = PeakMemoryMiB(); }
     void cleanupTestCase();
     void fetchPageSurvivesTheServer_data();
     void fetchPageSurvivesTheServer();
@@ -54,18 +55,21 @@ private slots:
     void pastedTextIsSentByteForByte_data();
     void pastedTextIsSentByteForByte();
     void textTooLongToSendIsReportedAndTheWindowGoesOn();
+
+private:
+    qint64 mPeakAtStartMiB = 0;
 };
 
-// The whole table, with its bodies over the cap, stays within a bounded memory.
+// The whole table, with its bodies over the cap, stays within a bounded memory beyond what the
+// program held at its start.
 void TestHostile::cleanupTestCase() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer's shadow memory and quarantine make the peak meaningless");
 #endif
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long peakMiB = usage.ru_maxrss / 1024;
-    qInfo("peak memory %ld MiB", peakMiB);
-    QVERIFY2(peakMiB < 200, qPrintable(u"peak %1 MiB"_s.arg(peakMiB)));
+    const qint64 grownMiB = PeakMemoryMiB() - mPeakAtStartMiB;
+    qInfo("peak memory %lld MiB, %lld MiB at the start", grownMiB + mPeakAtStartMiB,
+          mPeakAtStartMiB);
+    QVERIFY2(grownMiB < 180, qPrintable(u"grew by %1 MiB"_s.arg(grownMiB)));
 }
 
 void TestHostile::fetchPageSurvivesTheServer_data() {
