@@ -171,7 +171,6 @@ void TestComparisonWindow::useShowsTheTranslationInTheLowerBox() {
     start({stand_in::Classic(server.root())});
     compare(text);
     QTRY_COMPARE(cardText(0)->toPlainText(), u"直骨"_s);
-    QCOMPARE(DrawnOnlyLike(cardText(0), target, other), QString());
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), QString());
 
     Click(card(0), u"btnCopy"_s);
@@ -179,9 +178,13 @@ void TestComparisonWindow::useShowsTheTranslationInTheLowerBox() {
     Click(card(0), u"btnUse"_s);
     QTextEdit *output = box(u"txtDown"_s);
     QCOMPARE(output->toPlainText(), u"直骨"_s);
-    QCOMPARE(DrawnOnlyLike(output, target, other), QString());
     QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"状态:就绪"_s);
     QCOMPARE(server.requests().size(), 1);
+    if (WindowsFacesMissing()) {
+        QSKIP("Windows' faces for Japanese and Chinese are not installed");
+    }
+    QCOMPARE(DrawnOnlyLike(cardText(0), target, other), QString());
+    QCOMPARE(DrawnOnlyLike(output, target, other), QString());
 }
 
 // The held service's job ends with the window: released afterwards, its answer lands nowhere.

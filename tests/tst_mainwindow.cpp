@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "support/GlyphForms.h"
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
@@ -160,21 +161,29 @@ void TestMainWindow::textControlsHaveTheirColoursAndFont() {
     QCOMPARE(check->palette().color(QPalette::WindowText),
              QApplication::palette().color(QPalette::WindowText));
 
-    // SimSun, else the first of the CJK fonts that Debian carries that is installed.
     const QFont font = mWindow->font();
     QCOMPARE(font.pixelSize(), 12);
+    for (const QString &name : {u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s}) {
+        QCOMPARE(control(name)->font(), font);
+    }
+    QCOMPARE(control<QTextEdit>(u"rtbMsg"_s)->focusPolicy(), Qt::NoFocus);
+#ifdef Q_OS_WIN
+    // Microsoft YaHei UI, else the first of Windows' other Chinese faces that is installed.
+    const QStringList preferred{u"Microsoft YaHei UI"_s, u"Microsoft YaHei"_s, u"SimSun"_s};
+    if (glyph_forms::WindowsFacesMissing()) {
+        QSKIP("Windows' faces for Japanese and Chinese are not installed");
+    }
+#else
+    // SimSun, else the first of the CJK fonts that Debian carries that is installed.
     const QStringList preferred{u"SimSun"_s, u"宋体"_s, u"Noto Sans CJK SC"_s,
                                 u"WenQuanYi Micro Hei"_s};
+#endif
     const QString shown = QFontInfo(font).family();
     const qsizetype rank = preferred.indexOf(shown);
     QVERIFY2(rank >= 0, qPrintable(shown));
     for (const QString &before : preferred.first(rank)) {
         QVERIFY2(!QFontDatabase::hasFamily(before), qPrintable(before));
     }
-    for (const QString &name : {u"txtTop"_s, u"txtDown"_s, u"rtbMsg"_s, u"chkTop"_s}) {
-        QCOMPARE(control(name)->font(), font);
-    }
-    QCOMPARE(control<QTextEdit>(u"rtbMsg"_s)->focusPolicy(), Qt::NoFocus);
 }
 
 // The see-through blue belongs to the skin and its shape: the boxes' frames and scroll bars are

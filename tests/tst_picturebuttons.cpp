@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
 #include "ui/MakerInfo.h"
@@ -74,7 +75,7 @@ private:
 
 void TestPictureButtons::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    qputenv(user_homes::kSettingsHome, mConfigHome->path().toUtf8());
     mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)});
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
@@ -287,6 +288,9 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
 
 // The input box read in its language, through the window's sound device: there is none here.
 void TestPictureButtons::speakerReadsTheInputOnTheSoundDevice() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no voices yet");
+#endif
     Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫がいる。"_s);
     Click(mWindow.get(), u"imgReadInput"_s);
     QTRY_COMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),

@@ -18,6 +18,7 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "ui/ServicesDialog.h"
 #include "ui/StatusLine.h"
@@ -106,7 +107,7 @@ private:
 
 void TestServicesDialog::init() {
     mConfigHome = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", mConfigHome->path().toUtf8());
+    qputenv(user_homes::kSettingsHome, mConfigHome->path().toUtf8());
 }
 
 void TestServicesDialog::cleanup() {
@@ -191,13 +192,18 @@ void TestServicesDialog::listsTheChainFirstAndAsksWhatEachServiceNeeds() {
     // classic: its server is the user's to name; no key.
     QCOMPARE(Part<QLineEdit>(u"root"_s)->text(), u"http://127.0.0.1:9"_s);
     QVERIFY(shown(u"root"_s) && !shown(u"key"_s) && !shown(u"region"_s) && !shown(u"model"_s));
-    // deepl: a key, which without a Secret Service cannot be kept, and says how else to give it.
+    // deepl: a key, which without a Secret Service cannot be kept, and says how else to give it;
+    // Windows' Credential Manager is always there.
     Select(u"deepl"_s);
     QVERIFY(Part<QLabel>(u"where"_s)->text().contains(u"DeepL"_s));
     QVERIFY(shown(u"key"_s) && !shown(u"root"_s));
     QCOMPARE(Part<QLineEdit>(u"key"_s)->echoMode(), QLineEdit::Password);
+#ifdef Q_OS_WIN
+    QVERIFY(Part(u"key"_s)->isEnabled());
+#else
     QVERIFY(!Part(u"key"_s)->isEnabled());
     QVERIFY(Part<QLabel>(u"keyNote"_s)->text().contains(u"QUORVANE_KEY_DEEPL"_s));
+#endif
     // tencent: a region, Guangzhou unless given; llm: a server and a model.
     Select(u"tencent"_s);
     QVERIFY(shown(u"region"_s));
@@ -328,9 +334,12 @@ void TestServicesDialog::testOutcomeDrawsTheTranslationInChineseForms() {
     auto *said = Part<QLabel>(u"testOutcome"_s);
     QTRY_VERIFY2_WITH_TIMEOUT(said->text().startsWith(u"译文：直骨"_s), qPrintable(said->text()),
                               10'000);
-    using namespace glyph_forms;
-    QCOMPARE(DrawnOnlyLike(said, kChineseFaces, kJapaneseFaces), QString());
     QCOMPARE(said->font().pointSizeF(), mDialog->font().pointSizeF());
+    using namespace glyph_forms;
+    if (WindowsFacesMissing()) {
+        QSKIP("Windows' faces for Japanese and Chinese are not installed");
+    }
+    QCOMPARE(DrawnOnlyLike(said, kChineseFaces, kJapaneseFaces), QString());
 }
 
 // The way a new user takes: deepl first with a key, tested, OK; the next start translates
@@ -414,7 +423,7 @@ void TestServicesDialog::dialogEditsTheSavedChainWhileThisRunUsesAnother() {
 // The settings file names a root in its chain, as --service does; OK after another change keeps
 // it.
 void TestServicesDialog::rootInTheSavedChainOutlivesOk() {
-    QVERIFY(QDir().mkpath(mConfigHome->filePath(u"quorvane"_s)));
+    QVERIFY(QDir().mkpath(mConfigHome->filePath(user_homes::kOwnFolder)));
     QFile file(SettingsPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[translation]\nservices=libretranslate=https://lt.example.org,google\n");

@@ -16,6 +16,7 @@
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "translation/Messages.h"
 #include "ui/HistoryWindow.h"
@@ -258,7 +259,8 @@ void TestWindowTranslation::modelsTranslationIsShownAsItArrives() {
 // service refuses, the second answers, and the status line names the second beside its own text.
 void TestWindowTranslation::savedChainIsAskedInOrderAndTheAnsweringServiceShown() {
     const QTemporaryDir configHome;
-    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    const QByteArray before = qgetenv(user_homes::kSettingsHome);
+    qputenv(user_homes::kSettingsHome, configHome.path().toUtf8());
     LoopbackServer refusing(Serving429());
     mServer = std::make_unique<LoopbackServer>(Serving(stand_in::ClassicPage(u"译文"_s)));
     QVERIFY(WriteSavedServices({{u"libretranslate"_s, u"classic"_s},
@@ -266,7 +268,7 @@ void TestWindowTranslation::savedChainIsAskedInOrderAndTheAnsweringServiceShown(
                                  {u"classic"_s, {mServer->root(), {}, {}}}}})
                 .isEmpty());
     const ChosenChain chosen = ChosenServices(std::nullopt);
-    qunsetenv("XDG_CONFIG_HOME");
+    qputenv(user_homes::kSettingsHome, before);
     mWindow = std::make_unique<frmMain>(*chosen.chain.chain);
     mWindow->show();
 
@@ -514,6 +516,9 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     QFETCH(bool, inputJapanese);
     QFETCH(bool, outputJapanese);
     using namespace glyph_forms;
+    if (WindowsFacesMissing()) {
+        QSKIP("Windows' faces for Japanese and Chinese are not installed");
+    }
     const auto faces = [](bool japanese) { return japanese ? kJapaneseFaces : kChineseFaces; };
     start(Serving(stand_in::ClassicPage(u"直骨"_s)));
     QTextEdit *input = box(u"txtTop"_s);
@@ -539,10 +544,10 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
 // on it puts its source and its translation back into the boxes.
 void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
     const QTemporaryDir dataHome;
-    const QByteArray before = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    const QByteArray before = qgetenv(user_homes::kDataHome);
+    qputenv(user_homes::kDataHome, dataHome.path().toUtf8());
     start(Serving(stand_in::ClassicPage(u"我喜欢猫"_s)));
-    qputenv("XDG_DATA_HOME", before);
+    qputenv(user_homes::kDataHome, before);
     QVERIFY(ShowActive(mWindow.get()));
     box(u"txtTop"_s)->setPlainText(u"猫が好き"_s);
     Click(mWindow.get(), u"imgJa2Ch"_s);
@@ -568,21 +573,21 @@ void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
 // kept; the status line says so, and translations go on.
 void TestWindowTranslation::damagedHistoryIsSaidInTheStatusLine() {
     const QTemporaryDir dataHome;
-    QVERIFY(QDir().mkpath(dataHome.filePath(u"quorvane"_s)));
-    QFile damaged(dataHome.filePath(u"quorvane/history.db"_s));
+    QVERIFY(QDir().mkpath(dataHome.filePath(user_homes::kOwnFolder)));
+    QFile damaged(QDir(dataHome.filePath(user_homes::kOwnFolder)).filePath(u"history.db"_s));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray(4096, 'x'));
     damaged.close();
-    const QByteArray before = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    const QByteArray before = qgetenv(user_homes::kDataHome);
+    qputenv(user_homes::kDataHome, dataHome.path().toUtf8());
     start(Serving(stand_in::ClassicPage(u"译文"_s)));
-    qputenv("XDG_DATA_HOME", before);
+    qputenv(user_homes::kDataHome, before);
     box(u"txtTop"_s)->setPlainText(u"猫"_s);
     Click(mWindow.get(), u"imgJa2Ch"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
     QTRY_VERIFY2(box(u"rtbMsg"_s)->toPlainText().contains(u"已移至"_s),
                  qPrintable(box(u"rtbMsg"_s)->toPlainText()));
-    QVERIFY(!QDir(dataHome.filePath(u"quorvane"_s))
+    QVERIFY(!QDir(dataHome.filePath(user_homes::kOwnFolder))
                  .entryList({u"history.db.damaged-*"_s}, QDir::Files)
                  .isEmpty());
 }
