@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -61,6 +63,23 @@ QString CopyByHotkey() {
     }
     return copied.at(0).at(0).toString();
 }
+
+// Presses the test's key and ends the key's holder as soon as it has sent Ctrl+C, which lets go
+// of the keys first: what the foreground window copies arrives after.
+void EndDuringTheCopy() {
+    auto hotkey = std::make_unique<SelectionHotkey>();
+    QVERIFY(hotkey->Hold(kTestKeys).isEmpty());
+    QVERIFY(Press({VK_CONTROL, VK_MENU, VK_SHIFT, VK_F10}, true));
+    QDeadlineTimer deadline(5000);
+    while (!(GetAsyncKeyState(VK_F10) & 0x8000) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();  // until the keys are down
+    }
+    while ((GetAsyncKeyState(VK_F10) & 0x8000) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QVERIFY(!deadline.hasExpired());
+    hotkey.reset();
+}
 #endif
 
 }  // namespace
@@ -79,6 +98,7 @@ private slots:
     void keyHeldByAnotherIsSaidClearly();
     void keyCopiesTheSelectionAndPutsTheClipboardBack_data();
     void keyCopiesTheSelectionAndPutsTheClipboardBack();
+    void anotherProgramsSelectionIsCopied_data();
     void anotherProgramsSelectionIsCopied();
     void servicesDialogOffersTheKeyWhereThePlatformHasOne();
 
@@ -192,11 +212,19 @@ void TestSelectionHotkey::keyCopiesTheSelectionAndPutsTheClipboardBack() {
 #endif
 }
 
-// The user selects all of a text in Notepad and presses the key.
+void TestSelectionHotkey::anotherProgramsSelectionIsCopied_data() {
+    QTest::addColumn<bool>("endsDuringTheCopy");
+    QTest::newRow("held on") << false;
+    QTest::newRow("the window closes during the copy") << true;
+}
+
+// The user selects all of a text in Notepad and presses the key; the clipboard is put back also
+// when the window that holds the key closes before the copy has come.
 void TestSelectionHotkey::anotherProgramsSelectionIsCopied() {
 #ifndef Q_OS_WIN
     QSKIP("The platform holds no key of Quorvane's");
 #else
+    QFETCH(bool, endsDuringTheCopy);
     QTemporaryDir folder;
     QFile text(folder.filePath(u"text.txt"_s));
     QVERIFY(text.open(QIODevice::WriteOnly));
@@ -209,8 +237,14 @@ void TestSelectionHotkey::anotherProgramsSelectionIsCopied() {
     QTRY_VERIFY_WITH_TIMEOUT((window = FindWindowW(L"Notepad", nullptr)), 20000);
     QTRY_VERIFY(SetForegroundWindow(window) && GetForegroundWindow() == window);
     QVERIFY(Press({VK_CONTROL, 'A'}, false));
-    QCOMPARE(CopyByHotkey(), u"今日は良い天気です"_s);
-    QTRY_COMPARE(QApplication::clipboard()->text(), kClipboardBefore);
+    if (endsDuringTheCopy) {
+        EndDuringTheCopy();
+        QTest::qWait(1000);  // anything the copy still did
+        QCOMPARE(QApplication::clipboard()->text(), kClipboardBefore);
+    } else {
+        QCOMPARE(CopyByHotkey(), u"今日は良い天気です"_s);
+        QTRY_COMPARE(QApplication::clipboard()->text(), kClipboardBefore);
+    }
     notepad.kill();
     notepad.waitForFinished();
 #endif

@@ -160,6 +160,7 @@ struct SelectionHotkey::Held {
 
     void Copy();
     void LookAtClipboard();
+    void PutBackAfterTheCopy();
     void Finish(const QString &text);
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -190,6 +191,9 @@ SelectionHotkey::Held::Held(SelectionHotkey &hotkey) : hotkey(hotkey) {
 }
 
 SelectionHotkey::Held::~Held() {
+    if (look.isActive()) {
+        PutBackAfterTheCopy();
+    }
     if (window) {
         DestroyWindow(window);
     }
@@ -238,6 +242,28 @@ void SelectionHotkey::Held::LookAtClipboard() {
     if (deadline.hasExpired()) {
         Finish({});
     }
+}
+
+// A copy still awaited when the key's holder ends is awaited for the rest of its time, answering
+// the messages that the copying program sends this window, and the clipboard is put back once the
+// copying program has let go of it.
+void SelectionHotkey::Held::PutBackAfterTheCopy() {
+    while (GetClipboardSequenceNumber() == sequenceBefore && !deadline.hasExpired()) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(kLookMilliseconds);
+    }
+    if (!before || GetClipboardSequenceNumber() == sequenceBefore) {
+        return;  // nothing was copied over it
+    }
+    const QDeadlineTimer opening(kCopyMilliseconds);
+    do {
+        if (const OpenedClipboard clipboard(window); clipboard) {
+            WriteContents(*before);
+            return;
+        }
+        Sleep(kLookMilliseconds);
+    } while (!opening.hasExpired());
 }
 
 void SelectionHotkey::Held::Finish(const QString &text) {
