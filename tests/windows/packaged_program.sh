@@ -34,6 +34,8 @@ installed=$users/AppData/Local/Programs/Quorvane
     fail "setup.exe /S did not install into the user's programs folder"
 [ -f "$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quorvane.lnk" ] ||
     fail "no Start-menu entry"
+[ -s "$installed/LICENSE.txt" ] && [ -s "$installed/share/licenses/libqt6core6/copyright" ] ||
+    fail "the licences of Quorvane and of Qt are not installed"
 printf '#!/bin/sh\nexec wine "%s/quorvane.exe" "$@"\n' "$installed" >"$QUORVANE"
 chmod +x "$QUORVANE"
 cli() { wine "$installed/quorvane-cli.exe" "$@" 2>>"$ARTIFACTS/$TEST_NAME-cli.log"; }

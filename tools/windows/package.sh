@@ -42,6 +42,15 @@ search+=("$(realpath "$features")/bin")
 cp "$prefix/bin/libcurl-4.dll" "$features"/bin/{libbz2-1,libmecab-2,libtesseract-5}.dll "$app/"
 bash "$here/data.sh" "$app"
 
+# Quorvane's licence, and those of the libraries that go in as Debian's packages of their sources
+# give them: Qt with what it bundles, SQLite, curl, zlib, MeCab, bzip2, Leptonica, Tesseract, and
+# the compiler's run-time libraries (libstdc++, libgcc, winpthreads).
+cp "$here/../../LICENSE" "$app/LICENSE.txt"
+for package in libqt6core6 libsqlite3-0 libcurl4 libz-mingw-w64 libmecab2 libbz2-1.0 liblept5 \
+    libtesseract5 gcc-mingw-w64-base mingw-w64-x86-64-dev; do
+    install -D -m 644 "/usr/share/doc/$package/copyright" "$app/share/licenses/$package/copyright"
+done
+
 # imports FILE: the names of the DLLs that FILE imports.
 imports() {
     $host-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
