@@ -1,11 +1,13 @@
 #include <QApplication>
-#include <QDBusConnection>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#ifndef Q_OS_WIN
+#include <QDBusConnection>
+#endif
 
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
@@ -161,6 +163,9 @@ void TestScreenArea::portalGivesThePictureTheUserTook_data() {
 
 // Needs a session bus: a private one, which the test's CMake line starts, runs this.
 void TestScreenArea::portalGivesThePictureTheUserTook() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no desktop portal");
+#else
     QFETCH(QString, answer);
     if (!QDBusConnection::sessionBus().isConnected()) {
         QSKIP("no session bus: ctest runs this under dbus-run-session");
@@ -194,6 +199,7 @@ void TestScreenArea::portalGivesThePictureTheUserTook() {
         portal.kill();
         portal.waitForFinished();
     }
+#endif
 }
 
 QTEST_MAIN(TestScreenArea)
