@@ -8,6 +8,7 @@
 
 #include "support/HeldSink.h"
 #include "voice/ReadAloud.h"
+#include "voice/Speech.h"
 #include "voice/SpeechText.h"
 #include "voice/Voice.h"
 #include "voice/WaveFile.h"
@@ -152,6 +153,7 @@ private slots:
     void readingIsWrittenSentenceBySentence();
     void mandarinIsReadFromItsPinyin_data();
     void mandarinIsReadFromItsPinyin();
+    void voiceThatReadsCharactersIsGivenThem();
     void missingVoiceNamesItsPackage_data();
     void missingVoiceNamesItsPackage();
     void engineThatFailsEndsTheReadingWithAMessage();
@@ -299,6 +301,25 @@ void SpeechTest::mandarinIsReadFromItsPinyin() {
     QVERIFY(words.open(QIODevice::ReadOnly));
     const QString given = QString::fromUtf8(words.readAll());
     QVERIFY2(given.contains(pinyin), qPrintable(given));
+}
+
+// Windows' voices read Chinese characters themselves: such a voice is given each sentence as
+// written.
+void SpeechTest::voiceThatReadsCharactersIsGivenThem() {
+    const QTemporaryDir engines;
+    WriteStandInEngine(engines.path(), u"engine"_s);
+    const std::atomic_bool stop = false;
+    const QString problem = Speak(
+        u"我去银行。他在路上行走。"_s,
+        {.language = TextLanguage::Chinese,
+         .program = engines.filePath(u"engine"_s),
+         .arguments = {},
+         .readsPinyin = false},
+        [](SpokenSentence &&) { return true; }, stop);
+    QCOMPARE(problem, QString());
+    QFile words(engines.filePath(u"engine.words"_s));
+    QVERIFY(words.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(words.readAll()), u"我去银行。\n他在路上行走。\n"_s);
 }
 
 void SpeechTest::missingVoiceNamesItsPackage_data() {
@@ -452,8 +473,11 @@ void SpeechTest::hangingEngineIsStoppedAtItsBound() {
     const QTemporaryDir engines;
     WriteHangingEngine(engines.path(), u"espeak-ng"_s);
     const std::atomic_bool stop = false;
-    const SynthesisResult result = Synthesize(
-        {TextLanguage::Chinese, engines.filePath(u"espeak-ng"_s), {}, 500}, u"nǐ hǎo"_s, stop);
+    const SynthesisResult result = Synthesize({.language = TextLanguage::Chinese,
+                                               .program = engines.filePath(u"espeak-ng"_s),
+                                               .arguments = {},
+                                               .sentenceBoundMs = 500},
+                                              u"nǐ hǎo"_s, stop);
     QCOMPARE(result.problem, u"espeak-ng 在 0.5 秒内没有生成语音，已停止。"_s);
     QVERIFY(!ProcessRuns(engines.filePath(u"espeak-ng.pid"_s)));
 }

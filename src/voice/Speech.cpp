@@ -11,9 +11,9 @@ struct Words {
     QString problem;
 };
 
-// What the voice of `language` reads for `sentence`.
-Words WordsOf(QStringView sentence, TextLanguage language) {
-    if (language == TextLanguage::Japanese) {
+// What `voice` reads for `sentence`.
+Words WordsOf(QStringView sentence, const Voice &voice) {
+    if (!voice.readsPinyin) {
         return {SpeakableText(sentence), {}};
     }
     const Annotation annotation = Annotate(sentence.toString(), TextLanguage::Chinese);
@@ -26,7 +26,8 @@ Words WordsOf(QStringView sentence, TextLanguage language) {
 }  // namespace
 
 void PrepareToRead(TextLanguage language) {
-    if (language == TextLanguage::Chinese) {
+    const VoiceOrProblem voice = VoiceFor(language);
+    if (voice.voice && voice.voice->readsPinyin) {
         Annotate(QStringLiteral("中"), TextLanguage::Chinese);
     }
 }
@@ -56,7 +57,7 @@ QString Speak(QStringView text, const Voice &voice, const TakeSentence &take,
     Sentences sentences(text);
     SentenceSpan span;
     while (!stop && sentences.Next(span)) {
-        const Words words = WordsOf(text.sliced(span.start, span.length), voice.language);
+        const Words words = WordsOf(text.sliced(span.start, span.length), voice);
         if (!words.problem.isEmpty()) {
             return words.problem;
         }

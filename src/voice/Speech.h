@@ -29,7 +29,8 @@ QString Speak(QStringView text, const Voice &voice, const TakeSentence &take,
 QString DeviceFailedMessage();
 
 // Loads what a first reading of `language` would otherwise wait for, Mandarin's readings
-// dictionary (over half a second), so that the reading starts at once. Blocks while it loads:
+// dictionary (over half a second) for a voice that reads pinyin, so that the reading starts at
+// once. Blocks while it loads:
 // the window calls it off its own thread when the pointer comes to a speaker.
 void PrepareToRead(TextLanguage language);
 

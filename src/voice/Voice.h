@@ -12,13 +12,15 @@
 
 namespace quorvane {
 
-// A speech engine's command: Open JTalk for Japanese, espeak-ng's pinyin voice for Mandarin.
-// Either reads one sentence on standard input and writes its audio as WAV on standard output,
-// so that the text appears in no argument and no file.
+// A speech engine's command: on Linux Open JTalk for Japanese, espeak-ng's pinyin voice for
+// Mandarin; on Windows the system's own voices. Each reads one sentence on standard input and
+// writes its audio as WAV on standard output, so that the text appears in no argument and no file.
 struct Voice {
     TextLanguage language;
     QString program;
     QStringList arguments;
+    // Mandarin given as tone-marked pinyin rather than as characters.
+    bool readsPinyin = false;
     // A sentence takes either engine well under a second; one that takes this long hangs.
     int sentenceBoundMs = 20'000;
 };
@@ -40,7 +42,7 @@ struct SynthesisResult {
     QString problem;  // empty, or why the engine gave no audio
 };
 
-// The audio of `words`, which Mandarin gives as tone-marked pinyin. The engine runs in a process
+// The audio of `words`, as the voice reads them. The engine runs in a process
 // of its own, bounded in time: one that hangs, or `stop` set, ends it. Blocks until then; the
 // window calls it off its own thread.
 SynthesisResult Synthesize(const Voice &voice, const QString &words, const std::atomic_bool &stop);

@@ -52,7 +52,8 @@ Voice VoiceOf(TextLanguage language, const QString &program, const QString &data
     return {language,
             program,
             {QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"), QStringLiteral("--stdin"),
-             QStringLiteral("--stdout")}};
+             QStringLiteral("--stdout")},
+            true};
 }
 
 }  // namespace
