@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and running Quorvane need; with --tests, also those
 # that its test suite, benchmarks, sanitizer build and fuzzers need; with --windows, also the cross
-# toolchain, Wine and the source lists that tools/windows/build-deps.sh builds the Windows side from.
+# toolchain, Wine, what the Windows tests run beside it (an X server, a sound server) and the
+# source lists that tools/windows/build-deps.sh builds the Windows side from.
 # Idempotent: asks apt only for what is missing, and updates the lists only then.
 set -euo pipefail
 
@@ -25,7 +26,10 @@ test_packages=(
   weston xwayland sox pulseaudio
   at-spi2-core python3-pyatspi python3-gi dbus dbus-x11 libglib2.0-bin
 )
-windows_packages=(mingw-w64 libz-mingw-w64-dev wine nsis dpkg-dev tcl autoconf automake libtool)
+windows_packages=(
+  mingw-w64 libz-mingw-w64-dev wine nsis dpkg-dev tcl autoconf automake libtool
+  openssl python3 xvfb xauth openbox xdotool xclip x11-utils imagemagick pulseaudio
+)
 # How long to wait for another package manager to finish.
 lock_wait_seconds=600
 
