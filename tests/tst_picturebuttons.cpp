@@ -12,6 +12,7 @@
 #include "ui/ImageControl.h"
 #include "ui/MakerInfo.h"
 #include "ui/frmMain.h"
+#include "voice/Voice.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
@@ -286,15 +287,14 @@ void TestPictureButtons::pressActionDoesWhatAClickDoes_data() {
     QTest::newRow("朗读译文") << u"imgReadOutput"_s << QAccessible::PushButton << nothingToRead;
 }
 
-// The input box read in its language, through the window's sound device: there is none here.
+// The input box read in its language, through the window's sound device: there is none here. A
+// Windows without a Japanese voice (Wine has none) stops before, at what to add.
 void TestPictureButtons::speakerReadsTheInputOnTheSoundDevice() {
-#ifdef Q_OS_WIN
-    QSKIP("Windows has no voices yet");
-#endif
+    const VoiceOrProblem voice = VoiceFor(TextLanguage::Japanese);
     Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫がいる。"_s);
     Click(mWindow.get(), u"imgReadInput"_s);
     QTRY_COMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
-                 u"错误:找不到声音设备，无法播放朗读。"_s);
+                 u"错误:"_s + (voice.voice ? u"找不到声音设备，无法播放朗读。"_s : voice.problem));
 }
 
 // A screen reader presses the control through its one action; the window does what a left

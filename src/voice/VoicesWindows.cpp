@@ -1,10 +1,34 @@
+#include <QCoreApplication>
+#include <QDir>
+
 #include "voice/Voice.h"
+#include "voice/sapi/SapiVoices.h"
 
 namespace quorvane {
 
-// No engine is built for Windows yet: reading aloud says so.
-VoiceOrProblem VoiceFor(TextLanguage, const QProcessEnvironment &) {
-    return {std::nullopt, QStringLiteral("Windows 版的 Quorvane 还不能朗读。")};
+namespace {
+
+QString ProblemOf(TextLanguage language) {
+    return QStringLiteral("Windows 中没有%1语音：请在“设置 > 时间和语言 > 语音”中添加%1语音。")
+        .arg(language == TextLanguage::Japanese ? QStringLiteral("日语")
+                                                : QStringLiteral("中文（简体）"));
+}
+
+}  // namespace
+
+// Windows' own voice for the language, spoken through quorvane-sapi beside the program; the
+// voice reads the characters themselves.
+VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &) {
+    const sapi::ComApartment apartment;
+    if (!apartment.ready() || !sapi::InstalledVoice(language)) {
+        return {std::nullopt, ProblemOf(language)};
+    }
+    return {
+        Voice{language,
+              QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("quorvane-sapi.exe")),
+              {language == TextLanguage::Japanese ? QStringLiteral("ja") : QStringLiteral("zh")}},
+        {}};
 }
 
 }  // namespace quorvane

@@ -58,6 +58,18 @@ printed=$(cli --ch2ja --service "deepl=http://127.0.0.1:$port" '你好') ||
     fail "DeepL's stand-in received '$(tail -n 1 "$REQUESTS")'"
 ! grep -rlF "$key" "$users/AppData" 2>/dev/null || fail "the key is in a file"
 
+# Reading aloud: the voices' engine starts with the DLLs it needs and, like the program, says that
+# Wine has no voice; the speaker module is beside the program.
+[ -f "$installed/quorvane_speaker.dll" ] || fail "the speaker module is not installed"
+status=0
+wine "$installed/quorvane-sapi.exe" ja </dev/null >/dev/null 2>>"$ARTIFACTS/$TEST_NAME-cli.log" ||
+    status=$?
+[ "$status" = 69 ] || fail "quorvane-sapi.exe exited with status $status, expected 69 (no voice)"
+status=0
+cli --speak --ja2ch '猫' || status=$?
+[ "$status" = 69 ] || fail "--speak exited with status $status, expected 69 (no voice)"
+grep -q '中添加日语语音' "$ARTIFACTS/$TEST_NAME-cli.log" || fail "--speak did not say which voice to add"
+
 # The window, translating what was typed and pasted.
 start_window_manager
 start_quorvane --service "$classic"
