@@ -1,8 +1,11 @@
 // The speaker module: the system's default sound device through Qt Multimedia, sentences handed
 // to it as it takes them.
+#include <stdlib.h>
+
 #include <QAudioSink>
 #include <QMediaDevices>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "voice/playback/SoundDevice.h"
@@ -13,6 +16,22 @@ namespace {
 
 // How often the device is given what it has room for: well within its own buffer's length.
 constexpr int FeedIntervalMs = 10;
+
+// Qt Multimedia 6.4 ends its PulseAudio connection among the process's exit handlers, without
+// the lock of the thread that serves the connection, which may still be reading from it: a
+// process that has played sound crashed as it ended, now and then (4 runs in 50 of the speaker's
+// test). This handler, registered once the first sink has started and with it Qt Multimedia's
+// PulseAudio connection, runs before Qt's: the program's objects are gone by then, and the
+// process ends with its status, its output flushed.
+void EndBeforeSoundTeardown(int status, void *) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void EndBeforeSoundTeardownOnce() {
+    static const bool registered = on_exit(EndBeforeSoundTeardown, nullptr) == 0;
+    Q_UNUSED(registered);
+}
 
 class QtSpeaker : public QObject, public SoundDevice {
 public:
@@ -55,6 +74,7 @@ private:
         }
         mSink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
         mDevice = mSink->start();
+        EndBeforeSoundTeardownOnce();
         connect(mSink.get(), &QAudioSink::stateChanged, this, &QtSpeaker::FailIfBroken);
     }
 
