@@ -38,17 +38,18 @@ QString HeardFile() {
 #endif
 }
 
-// What the device has played after its first `offset` bytes: from its first sound to its last,
-// and the longest silence in between, in seconds.
+qint64 HeardBytes() {
+    return QFileInfo(HeardFile()).size();
+}
+
+// What the device played, in seconds: from its first sound to its last, and the longest silence
+// in between.
 struct Heard {
     double seconds = 0;
     double longestGap = 0;
 };
 
-qint64 HeardBytes() {
-    return QFileInfo(HeardFile()).size();
-}
-
+// What the device has played after its first `offset` bytes.
 Heard HeardSince(qint64 offset) {
     QFile file(HeardFile());
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
@@ -82,16 +83,13 @@ private slots:
     void sentencesAreHeardOneAfterAnother();
     void stopSilencesWhatPlays();
     void machineWithoutSoundSaysSo();
-
-private:
-    bool mServer = false;
 };
 
 void SpeakerTest::init() {
-    mServer = !HeardFile().isEmpty();
+    const bool server = !HeardFile().isEmpty();
     const bool wanted = QTest::currentTestFunction() != QByteArray("machineWithoutSoundSaysSo");
-    if (mServer != wanted) {
-        QSKIP(mServer ? "runs without a sound server" : "runs with a sound server of its own");
+    if (server != wanted) {
+        QSKIP(server ? "runs without a sound server" : "runs with a sound server of its own");
     }
 }
 

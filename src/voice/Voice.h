@@ -27,13 +27,13 @@ struct Voice {
 
 struct VoiceOrProblem {
     std::optional<Voice> voice;
-    QString problem;  // one sentence: the packages to install, or why there is no voice
+    QString problem;  // one sentence: what to install, or why there is no voice
 };
 
 // The voice that speaks `language` here, or what to install for it. On Linux the engines are
 // found on PATH; their data is looked up under the folder that QUORVANE_VOICE_DATA_ROOT of
 // `environment` names, in place of the system's root, where it is set (tests point it at an empty
-// folder).
+// folder). On Windows they are the system's SAPI voices.
 VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &environment =
                                                    QProcessEnvironment::systemEnvironment());
 

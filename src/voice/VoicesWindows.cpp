@@ -23,12 +23,11 @@ VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &) {
     if (!apartment.ready() || !sapi::InstalledVoice(language)) {
         return {std::nullopt, ProblemOf(language)};
     }
-    return {
-        Voice{language,
-              QDir(QCoreApplication::applicationDirPath())
-                  .filePath(QStringLiteral("quorvane-sapi.exe")),
-              {language == TextLanguage::Japanese ? QStringLiteral("ja") : QStringLiteral("zh")}},
-        {}};
+    return {Voice{language,
+                  QDir(QCoreApplication::applicationDirPath())
+                      .filePath(QStringLiteral("quorvane-sapi.exe")),
+                  {sapi::EngineArgument(language)}},
+            {}};
 }
 
 }  // namespace quorvane

@@ -34,16 +34,6 @@ int Fail(const char *what, HRESULT result = S_OK) {
     return ExitStatus::Unavailable;
 }
 
-std::optional<TextLanguage> LanguageNamed(const QByteArray &name) {
-    if (name == "ja") {
-        return TextLanguage::Japanese;
-    }
-    if (name == "zh") {
-        return TextLanguage::Chinese;
-    }
-    return std::nullopt;
-}
-
 // The bytes written to `stream` so far.
 std::optional<QByteArray> Written(IStream &stream) {
     ULARGE_INTEGER length{};
@@ -77,7 +67,8 @@ bool WriteWave(const QByteArray &samples) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const std::optional<TextLanguage> language = argc == 2 ? LanguageNamed(argv[1]) : std::nullopt;
+    const std::optional<TextLanguage> language =
+        argc == 2 ? LanguageOfEngineArgument(QString::fromLocal8Bit(argv[1])) : std::nullopt;
     if (!language) {
         std::fputs("usage: quorvane-sapi ja|zh <sentence >wave\n", stderr);
         return ExitStatus::Usage;

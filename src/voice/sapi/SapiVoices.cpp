@@ -36,6 +36,19 @@ bool ReadsLanguage(ISpObjectToken &voice, TextLanguage language) {
 
 }  // namespace
 
+QString EngineArgument(TextLanguage language) {
+    return language == TextLanguage::Japanese ? QStringLiteral("ja") : QStringLiteral("zh");
+}
+
+std::optional<TextLanguage> LanguageOfEngineArgument(QStringView argument) {
+    for (const TextLanguage language : {TextLanguage::Japanese, TextLanguage::Chinese}) {
+        if (argument == EngineArgument(language)) {
+            return language;
+        }
+    }
+    return std::nullopt;
+}
+
 ComApartment::ComApartment() {
     const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     mOwned = SUCCEEDED(result);

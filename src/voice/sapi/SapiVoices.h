@@ -7,6 +7,9 @@
 #include <sapi.h>
 #include <wrl/client.h>
 
+#include <QString>
+#include <optional>
+
 #include "translation/TranslateDirection.h"
 
 namespace quorvane::sapi {
@@ -28,6 +31,10 @@ private:
     bool mReady = false;
     bool mOwned = false;  // this one initialized COM, and ends it
 };
+
+// How quorvane-sapi's one argument names `language`, and back.
+QString EngineArgument(TextLanguage language);
+std::optional<TextLanguage> LanguageOfEngineArgument(QStringView argument);
 
 // The installed voice that reads `language`, the desktop's before the newer ones; null when
 // Windows has none. Needs a COM apartment.
