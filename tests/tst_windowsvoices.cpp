@@ -38,13 +38,6 @@ bool WindowsHasVoiceFor(TextLanguage language) {
     return sapi::InstalledVoice(language) != nullptr;
 }
 
-void AddLanguageRows() {
-    QTest::addColumn<TextLanguage>("language");
-    QTest::addColumn<QString>("engineLanguage");
-    QTest::newRow("japanese") << TextLanguage::Japanese << u"ja"_s;
-    QTest::newRow("chinese") << TextLanguage::Chinese << u"zh"_s;
-}
-
 }  // namespace
 
 class WindowsVoicesTest : public QObject {
@@ -54,7 +47,7 @@ private slots:
     void readingSpeaksOrSaysWhichVoiceToAdd();
     void engineRefusesWhatItCannotRead_data();
     void engineRefusesWhatItCannotRead();
-    void engineSpeaksTheSentenceAsPlainText_data() { AddLanguageRows(); }
+    void engineSpeaksTheSentenceAsPlainText_data();
     void engineSpeaksTheSentenceAsPlainText();
 };
 
@@ -109,6 +102,13 @@ void WindowsVoicesTest::engineRefusesWhatItCannotRead() {
     QCOMPARE(run.status, 64);
     QVERIFY2(run.errors.startsWith(u"usage: quorvane-sapi ja|zh"_s), qPrintable(run.errors));
     QCOMPARE(run.output, QByteArray());
+}
+
+void WindowsVoicesTest::engineSpeaksTheSentenceAsPlainText_data() {
+    QTest::addColumn<TextLanguage>("language");
+    QTest::addColumn<QString>("engineLanguage");
+    QTest::newRow("japanese") << TextLanguage::Japanese << u"ja"_s;
+    QTest::newRow("chinese") << TextLanguage::Chinese << u"zh"_s;
 }
 
 // A sentence with what SAPI would take for its markup is read as it is written: the markup's
