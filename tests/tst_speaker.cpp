@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "support/Tone.h"
 #include "voice/playback/SpeakerSink.h"
 
 using namespace quorvane;
@@ -17,16 +18,6 @@ namespace {
 constexpr int Rate = 22050;
 // A sample this loud or louder is sound; the device's silence is zeros.
 constexpr int Loud = 500;
-
-// `seconds` of a tone at `Rate`, 16-bit mono.
-PcmAudio Tone(double seconds) {
-    PcmAudio tone{Rate, 1, {}};
-    for (int i = 0; i < int(seconds * Rate); ++i) {
-        const qint16 sample = qint16(8000 * std::sin(i * 0.1));
-        tone.samples.append(reinterpret_cast<const char *>(&sample), 2);
-    }
-    return tone;
-}
 
 QString HeardFile() {
     const QString path = qEnvironmentVariable("QUORVANE_HEARD");
@@ -102,8 +93,8 @@ void SpeakerTest::sentencesAreHeardOneAfterAnother() {
     QSignalSpy drained(&sink, &SoundSink::drained);
     QSignalSpy failed(&sink, &SoundSink::failed);
     const qint64 offset = HeardBytes();
-    sink.Play(Tone(0.6));
-    sink.Play(Tone(0.4));
+    sink.Play(Tone(Rate, 0.6));
+    sink.Play(Tone(Rate, 0.4));
     QVERIFY(!sink.silent());
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, 20'000);
     QCOMPARE(handedOver.count(), 2);
@@ -122,7 +113,7 @@ void SpeakerTest::stopSilencesWhatPlays() {
     SpeakerSink sink(QStringLiteral(QUORVANE_SPEAKER_MODULE));
     QSignalSpy drained(&sink, &SoundSink::drained);
     const qint64 offset = HeardBytes();
-    sink.Play(Tone(6));
+    sink.Play(Tone(Rate, 6));
     QTRY_VERIFY_WITH_TIMEOUT(HeardSince(offset).seconds > 0, 10'000);
     sink.Stop();
     QVERIFY(sink.silent());
@@ -134,7 +125,7 @@ void SpeakerTest::stopSilencesWhatPlays() {
     // Stopped, not drained.
     QCOMPARE(drained.count(), 0);
     // The next sentence plays again.
-    sink.Play(Tone(0.2));
+    sink.Play(Tone(Rate, 0.2));
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, 20'000);
 }
 

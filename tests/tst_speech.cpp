@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
 
 #include "support/HeldSink.h"
+#include "support/Tone.h"
 #include "voice/ReadAloud.h"
 #include "voice/Speech.h"
 #include "voice/SpeechText.h"
@@ -67,11 +67,7 @@ Measure MeasureWave(const QString &path) {
 // A stand-in for a speech engine named `name` in `folder`: it keeps the words it is given in
 // `name`.words and answers with half a second of a tone.
 void WriteStandInEngine(const QString &folder, const QString &name) {
-    PcmAudio tone{16000, 1, {}};
-    for (int i = 0; i < 8000; ++i) {
-        const qint16 sample = qint16(8000 * std::sin(i * 0.1));
-        tone.samples.append(reinterpret_cast<const char *>(&sample), 2);
-    }
+    const PcmAudio tone = Tone(16000, 0.5);
     QFile wave(folder + u"/tone.wav"_s);
     QVERIFY(wave.open(QIODevice::WriteOnly));
     WaveWriter writer(wave);
