@@ -95,6 +95,21 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
     QTest::newRow("counters of the h row")
         << u"三匹の猫と六本の鉛筆と八杯のお茶"_s
         << u"三匹[さんびき]の 猫[ねこ]と 六本[ろっぽん]の 鉛筆[えんぴつ]と 八杯[はっぱい]のお 茶[ちゃ]"_s;
+    QTest::newRow("counters after 何")
+        << u"鉛筆は何本、猫は何匹、お茶は何杯ですか。"_s
+        << u"鉛筆[えんぴつ]は 何本[なんぼん]、 猫[ねこ]は 何匹[なんびき]、お 茶[ちゃ]は "
+           u"何杯[なんばい]ですか。"_s;
+    QTest::newRow("the first of a month, and one day")
+        << u"一月一日と来月一日に一日休む。"_s
+        << u"一月[いちがつ] 一日[ついたち]と 来月[らいげつ] 一日[ついたち]に 一日[いちにち] "
+           u"休[やす]む。"_s;
+    QTest::newRow("throughout a day, the next word on its own")
+        << u"一日中雨が降った。"_s << u"一日中[いちにちじゅう] 雨[あめ]が 降[ふ]った。"_s;
+    QTest::newRow("throughout, 中 not joined to the next word")
+        << u"一日中風が強くて一晩中家にいた。"_s
+        << u"一日中[いちにちじゅう] 風[かぜ]が 強[つよ]くて 一晩中[ひとばんじゅう] "
+           u"家[いえ]にいた。"_s;
+    QTest::newRow("throughout at the end of a line") << u"一晩中"_s << u"一晩中[ひとばんじゅう]"_s;
     QTest::newRow("Latin letters, full-width digits and quotes")
         << u"「こんにちは」とJohnが言った。Ｔシャツを３枚"_s
         << u"「こんにちは」とJohnが 言[い]った。Ｔシャツを ３枚[さんまい]"_s;
@@ -157,6 +172,16 @@ void ReadingsTest::countersAreReadWithTheirNumber_data() {
     QTest::newRow("三階") << u"三"_s << u"階"_s << u"かい"_s << u"さんがい"_s;
     QTest::newRow("六個") << u"６"_s << u"個"_s << u"こ"_s << u"ろっこ"_s;
     QTest::newRow("九時") << u"九"_s << u"時"_s << u"じ"_s << u"くじ"_s;
+    QTest::newRow("何本") << u"何"_s << u"本"_s << u"ほん"_s << u"なんぼん"_s;
+    QTest::newRow("何匹") << u"何"_s << u"匹"_s << u"ひき"_s << u"なんびき"_s;
+    QTest::newRow("何杯") << u"何"_s << u"杯"_s << u"はい"_s << u"なんばい"_s;
+    QTest::newRow("何階") << u"何"_s << u"階"_s << u"かい"_s << u"なんがい"_s;
+    QTest::newRow("四階") << u"四"_s << u"階"_s << u"かい"_s << u"よんかい"_s;
+    QTest::newRow("何分") << u"何"_s << u"分"_s << u"ふん"_s << u"なんぷん"_s;
+    QTest::newRow("何人") << u"何"_s << u"人"_s << u"にん"_s << u"なんにん"_s;
+    QTest::newRow("三軒") << u"三"_s << u"軒"_s << u"けん"_s << u"さんげん"_s;
+    QTest::newRow("一晩") << u"一"_s << u"晩"_s << u"ばん"_s << u"ひとばん"_s;
+    QTest::newRow("一日, not a date") << u"一"_s << u"日"_s << u"にち"_s << u"いちにち"_s;
     QTest::newRow("a counter outside the rules keeps its reading")
         << u"三"_s << u"枚"_s << u"まい"_s << u"さんまい"_s;
 }
@@ -166,9 +191,9 @@ void ReadingsTest::countersAreReadWithTheirNumber() {
     QFETCH(QString, counter);
     QFETCH(QString, counterReading);
     QFETCH(QString, reading);
-    const std::optional<quint64> value = ParseJapaneseNumber(number);
-    QVERIFY(value);
-    QCOMPARE(ReadJapaneseCount(*value, counter, counterReading), reading);
+    const std::optional<CountingWord> counting = ParseCountingWord(number);
+    QVERIFY(counting);
+    QCOMPARE(ReadJapaneseCount(*counting, counter, counterReading), reading);
 }
 
 void ReadingsTest::kanjiNumeralsAreReadAsNumbers_data() {

@@ -133,11 +133,12 @@ QString ReadGroup(quint64 value) {
 using SoundRule = std::pair<QString, QString>;
 
 // A counter and how it is read: `plain` after most numbers, the rules for the endings that change
-// it, and whole readings for some values.
+// it, whole readings for some values, and for some values after a month (a date).
 struct CounterRules {
     QString plain;
     QList<SoundRule> endings;
     QHash<quint64, QString> whole;
+    QHash<quint64, QString> inDate;
 };
 
 // The doubled consonant after いち, ろく, はち, じゅう and ひゃく: `doubled` is the counter after
@@ -150,28 +151,28 @@ QList<SoundRule> Doubled(const QString &doubled) {
             {u"ひゃく"_s, u"ひゃっ"_s + doubled}};
 }
 
-// After さん, せん and まん (not after よん) the counter is voiced: `voiced`.
-QList<SoundRule> VoicedAfterN(const QString &voiced) {
-    return {{u"さん"_s, u"さん"_s + voiced},
-            {u"せん"_s, u"せん"_s + voiced},
-            {u"まん"_s, u"まん"_s + voiced}};
+// After ん (さん, せん, まん, なん) the counter is voiced, `voiced`; after よん it stays `plain`.
+QList<SoundRule> VoicedAfterN(const QString &plain, const QString &voiced) {
+    return {{u"よん"_s, u"よん"_s + plain}, {u"ん"_s, u"ん"_s + voiced}};
 }
 
 // Counters of the h row: ほん, はい, ひき (いっぽん, さんぼん, よんほん).
 CounterRules HRow(const QString &plain, const QString &doubled, const QString &voiced) {
-    return {plain, Doubled(doubled) + VoicedAfterN(voiced), {}};
+    return {plain, Doubled(doubled) + VoicedAfterN(plain, voiced), {}, {}};
 }
 
 const QHash<QString, CounterRules> &Counters() {
     static const QHash<QString, CounterRules> counters = [] {
-        const CounterRules months = {u"かげつ"_s, Doubled(u"かげつ"_s), {}};
+        const CounterRules months = {u"かげつ"_s, Doubled(u"かげつ"_s), {}, {}};
         const CounterRules years = {u"さい"_s,
                                     {{u"いち"_s, u"いっさい"_s},
                                      {u"はち"_s, u"はっさい"_s},
                                      {u"じゅう"_s, u"じゅっさい"_s}},
-                                    {{20, u"はたち"_s}}};
+                                    {{20, u"はたち"_s}},
+                                    {}};
         return QHash<QString, CounterRules>{
-            {u"人"_s, {u"にん"_s, {}, {{1, u"ひとり"_s}, {2, u"ふたり"_s}, {4, u"よにん"_s}}}},
+            {u"人"_s, {u"にん"_s, {}, {{1, u"ひとり"_s}, {2, u"ふたり"_s}, {4, u"よにん"_s}}, {}}},
+            {u"晩"_s, {u"ばん"_s, {}, {{1, u"ひとばん"_s}, {2, u"ふたばん"_s}}, {}}},
             {u"日"_s,
              {u"にち"_s,
               {},
@@ -186,18 +187,21 @@ const QHash<QString, CounterRules> &Counters() {
                {10, u"とおか"_s},
                {14, u"じゅうよっか"_s},
                {20, u"はつか"_s},
-               {24, u"にじゅうよっか"_s}}}},
-            {u"月"_s, {u"がつ"_s, {}, {{4, u"しがつ"_s}, {7, u"しちがつ"_s}, {9, u"くがつ"_s}}}},
-            {u"時"_s, {u"じ"_s, {}, {{4, u"よじ"_s}, {7, u"しちじ"_s}, {9, u"くじ"_s}}}},
-            {u"年"_s, {u"ねん"_s, {}, {{4, u"よねん"_s}}}},
+               {24, u"にじゅうよっか"_s}},
+              {{1, u"ついたち"_s}}}},
+            {u"月"_s,
+             {u"がつ"_s, {}, {{4, u"しがつ"_s}, {7, u"しちがつ"_s}, {9, u"くがつ"_s}}, {}}},
+            {u"時"_s, {u"じ"_s, {}, {{4, u"よじ"_s}, {7, u"しちじ"_s}, {9, u"くじ"_s}}, {}}},
+            {u"年"_s, {u"ねん"_s, {}, {{4, u"よねん"_s}}, {}}},
             {u"本"_s, HRow(u"ほん"_s, u"ぽん"_s, u"ぼん"_s)},
             {u"杯"_s, HRow(u"はい"_s, u"ぱい"_s, u"ばい"_s)},
             {u"匹"_s, HRow(u"ひき"_s, u"ぴき"_s, u"びき"_s)},
             {u"分"_s,
-             {u"ふん"_s, Doubled(u"ぷん"_s) + QList<SoundRule>{{u"ん"_s, u"んぷん"_s}}, {}}},
-            {u"個"_s, {u"こ"_s, Doubled(u"こ"_s), {}}},
-            {u"回"_s, {u"かい"_s, Doubled(u"かい"_s), {}}},
-            {u"階"_s, {u"かい"_s, Doubled(u"かい"_s) + VoicedAfterN(u"がい"_s), {}}},
+             {u"ふん"_s, Doubled(u"ぷん"_s) + QList<SoundRule>{{u"ん"_s, u"んぷん"_s}}, {}, {}}},
+            {u"個"_s, {u"こ"_s, Doubled(u"こ"_s), {}, {}}},
+            {u"回"_s, {u"かい"_s, Doubled(u"かい"_s), {}, {}}},
+            {u"階"_s, {u"かい"_s, Doubled(u"かい"_s) + VoicedAfterN(u"かい"_s, u"がい"_s), {}, {}}},
+            {u"軒"_s, {u"けん"_s, Doubled(u"けん"_s) + VoicedAfterN(u"けん"_s, u"げん"_s), {}, {}}},
             {u"ヶ月"_s, months},
             {u"か月"_s, months},
             {u"カ月"_s, months},
@@ -241,21 +245,34 @@ QString ReadJapaneseNumber(quint64 value) {
     return reading;
 }
 
-QString ReadJapaneseCount(quint64 value, QStringView counter, const QString &counterReading) {
-    const QString number = ReadJapaneseNumber(value);
+std::optional<CountingWord> ParseCountingWord(QStringView word) {
+    if (word == u"何") {
+        return CountingWord{u"なん"_s, std::nullopt};
+    }
+    const std::optional<quint64> value = ParseJapaneseNumber(word);
+    return value ? std::optional(CountingWord{ReadJapaneseNumber(*value), value}) : std::nullopt;
+}
+
+QString ReadJapaneseCount(const CountingWord &number, QStringView counter,
+                          const QString &counterReading, CountPlace place) {
     const auto rules = Counters().constFind(counter.toString());
     if (rules == Counters().cend()) {
-        return number + counterReading;
+        return number.reading + counterReading;
     }
-    if (const auto whole = rules->whole.constFind(value); whole != rules->whole.cend()) {
-        return *whole;
-    }
-    for (const auto &[ending, changed] : rules->endings) {
-        if (number.endsWith(ending)) {
-            return number.chopped(ending.size()) + changed;
+    if (number.value) {
+        const QHash<quint64, QString> &whole =
+            place == CountPlace::AfterMonth && rules->inDate.contains(*number.value) ? rules->inDate
+                                                                                     : rules->whole;
+        if (const auto found = whole.constFind(*number.value); found != whole.cend()) {
+            return *found;
         }
     }
-    return number + rules->plain;
+    for (const auto &[ending, changed] : rules->endings) {
+        if (number.reading.endsWith(ending)) {
+            return number.reading.chopped(ending.size()) + changed;
+        }
+    }
+    return number.reading + rules->plain;
 }
 
 }  // namespace quorvane

@@ -102,6 +102,7 @@ struct Word {
     QString reading;  // hiragana; "" where the dictionary has none
     bool isNumber;
     bool isCounter;
+    bool isSuffix;
 };
 
 // The field of the IPA dictionary's features that holds the reading (not the pronunciation).
@@ -123,11 +124,13 @@ QList<qsizetype> Utf8Offsets(QStringView line) {
     return offsets;
 }
 
-QList<Word> WordsOf(const TextParse &parse, QStringView line) {
+// The words of the line from `from` on, placed in the whole line.
+QList<Word> WordsOf(const TextParse &parse, QStringView line, qsizetype from) {
     const Tagger &tagger = parse.tagger;
     mecab_lattice_t *lattice = parse.lattice;
-    const QByteArray utf8 = line.toUtf8();
-    const QList<qsizetype> offsets = Utf8Offsets(line);
+    const QStringView rest = line.sliced(from);
+    const QByteArray utf8 = rest.toUtf8();
+    const QList<qsizetype> offsets = Utf8Offsets(rest);
     const auto unitAt = [&offsets](qsizetype byte) {
         return qsizetype(std::lower_bound(offsets.begin(), offsets.end(), byte) - offsets.begin());
     };
@@ -141,14 +144,15 @@ QList<Word> WordsOf(const TextParse &parse, QStringView line) {
         if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE || node->length == 0) {
             continue;
         }
-        const qsizetype begin = unitAt(node->surface - utf8.constData());
-        const qsizetype end = unitAt(node->surface - utf8.constData() + node->length);
+        const qsizetype begin = from + unitAt(node->surface - utf8.constData());
+        const qsizetype end = from + unitAt(node->surface - utf8.constData() + node->length);
         const QStringList features = QString::fromUtf8(node->feature).split(u',');
         const QString reading = features.value(kReadingField);
         words.append({begin, end, line.sliced(begin, end - begin).toString(),
                       reading == u"*" ? QString() : ToHiragana(reading),
                       features.value(0) == u"名詞" && features.value(1) == u"数",
-                      features.value(1) == u"接尾" && features.value(2) == u"助数詞"});
+                      features.value(1) == u"接尾" && features.value(2) == u"助数詞",
+                      features.value(1) == u"接尾"});
     }
     return words;
 }
@@ -162,42 +166,76 @@ bool HasHan(const QString &text) {
     return false;
 }
 
-// Whether a word is written in kanji numerals or digits: 三, 二十, 100.
-bool IsNumeral(const Word &word) {
-    return word.isNumber && ParseJapaneseNumber(word.text).has_value();
+// Whether a word counts: kanji numerals or digits (三, 二十, 100), or 何.
+bool IsCountingWord(const Word &word) {
+    return word.isNumber && ParseCountingWord(word.text).has_value();
 }
 
-// The segments of the numbers in `words` from `first` on, with the counter after them: the
-// numerals and the counter read as one (三本 さんぼん, 3人 さんにん); kanji numerals without a
+// Where a count stands: after a month (一月一日, 来月一日) a day is a date.
+CountPlace PlaceOf(const QList<Word> &words, qsizetype first) {
+    return first > 0 && words[first - 1].end == words[first].begin &&
+                   words[first - 1].text.endsWith(u'月')
+               ? CountPlace::AfterMonth
+               : CountPlace::Alone;
+}
+
+// The numbers in `words` from `first` on, with the counter after them: the numerals and the
+// counter read as one (三本 さんぼん, 3人 さんにん, 何本 なんぼん); kanji numerals without a
 // counter read as a number (三百 さんびゃく); digits without one left unread. Returns the index
-// after the words it took.
+// after the words it took, or `first` where they are not read as a count.
 qsizetype AppendNumber(const QList<Word> &words, qsizetype first, ReadingSegments &segments) {
     qsizetype last = first;
     QString numerals = words[first].text;
-    while (last + 1 < words.size() && IsNumeral(words[last + 1]) &&
+    while (last + 1 < words.size() && IsCountingWord(words[last + 1]) &&
            words[last + 1].begin == words[last].end) {
         ++last;
         numerals += words[last].text;
     }
-    const std::optional<quint64> value = ParseJapaneseNumber(numerals);
+    const std::optional<CountingWord> number = ParseCountingWord(numerals);
     const qsizetype next = last + 1;
-    if (!value) {
+    if (!number) {
         return first;
     }
     if (next < words.size() && words[next].isCounter && words[next].begin == words[last].end) {
         const Word &counter = words[next];
         AppendSegment(segments, {numerals + counter.text,
-                                 ReadJapaneseCount(*value, counter.text, counter.reading)});
+                                 ReadJapaneseCount(*number, counter.text, counter.reading,
+                                                   PlaceOf(words, first))});
         return next + 1;
     }
-    AppendSegment(segments, {numerals, HasHan(numerals) ? ReadJapaneseNumber(*value) : QString()});
+    if (!number->value) {
+        return first;
+    }
+    AppendSegment(segments, {numerals, HasHan(numerals) ? number->reading : QString()});
     return next;
 }
 
-ReadingSegments ReadLine(const TextParse &parse, QStringView line) {
-    const QList<Word> words = WordsOf(parse, line);
-    ReadingSegments segments;
-    qsizetype end = 0;
+// 中 after a length of time, "throughout", is じゅう (一日中 いちにちじゅう, 一晩中). Where a count
+// stands before it, MeCab may have joined 中 to the next word (中風) or read the next word as a
+// suffix (一日中雨 as 雨 う): returns where the line is read afresh after such a 中, none where it
+// is not. `counted`: the word at `i` ended a count.
+std::optional<qsizetype> AfterThroughout(QStringView line, const QList<Word> &words, qsizetype i,
+                                         bool counted, ReadingSegments &segments) {
+    const Word &word = words[i];
+    const qsizetype end = word.end;
+    if (counted && end < line.size() && line[end] == u'中') {
+        segments.last().text += u'中';
+        segments.last().reading += u"じゅう"_s;
+        return end + 1;
+    }
+    const bool endsThroughout = word.text.endsWith(u'中') && word.reading.endsWith(u"じゅう");
+    if (endsThroughout && i + 1 < words.size() && words[i + 1].isSuffix) {
+        return words[i + 1].begin;
+    }
+    return std::nullopt;
+}
+
+// Reads the line from `from` on into `segments`. Returns where the line is to be read afresh, or
+// its size once it is read to its end.
+qsizetype ReadFrom(const TextParse &parse, QStringView line, qsizetype from,
+                   ReadingSegments &segments) {
+    const QList<Word> words = WordsOf(parse, line, from);
+    qsizetype end = from;
     // What MeCab passed over (spaces) and anything it left at the end, unread.
     const auto appendGapTo = [&](qsizetype begin) {
         if (begin > end) {
@@ -207,23 +245,32 @@ ReadingSegments ReadLine(const TextParse &parse, QStringView line) {
     for (qsizetype i = 0; i < words.size();) {
         const Word &word = words[i];
         appendGapTo(word.begin);
-        if (IsNumeral(word)) {
-            const qsizetype next = AppendNumber(words, i, segments);
-            if (next != i) {
-                end = words[next - 1].end;
-                i = next;
-                continue;
+        qsizetype next = IsCountingWord(word) ? AppendNumber(words, i, segments) : i;
+        const bool counted = next > i + 1 && words[next - 1].isCounter;
+        if (next == i) {
+            const bool needsReading = !word.reading.isEmpty() && HasHan(word.text);
+            for (ReadingSegment &segment : needsReading ? AlignOkurigana(word.text, word.reading)
+                                                        : ReadingSegments{{word.text, {}}}) {
+                AppendSegment(segments, std::move(segment));
             }
+            next = i + 1;
         }
-        const bool needsReading = !word.reading.isEmpty() && HasHan(word.text);
-        for (ReadingSegment &segment : needsReading ? AlignOkurigana(word.text, word.reading)
-                                                    : ReadingSegments{{word.text, {}}}) {
-            AppendSegment(segments, std::move(segment));
+        end = words[next - 1].end;
+        if (const std::optional<qsizetype> afresh =
+                AfterThroughout(line, words, next - 1, counted, segments)) {
+            return *afresh;
         }
-        end = word.end;
-        ++i;
+        i = next;
     }
     appendGapTo(line.size());
+    return line.size();
+}
+
+ReadingSegments ReadLine(const TextParse &parse, QStringView line) {
+    ReadingSegments segments;
+    for (qsizetype from = 0; from < line.size();) {
+        from = ReadFrom(parse, line, from, segments);
+    }
     return segments;
 }
 
