@@ -245,6 +245,24 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
                         << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
     QTest::newRow("只") << u"一只猫只有一条腿"_s
                         << u"一[yī] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yī] 条[tiáo] 腿[tuǐ]"_s;
+    QTest::newRow("measure words after a count")
+        << u"一行字，两行诗，睡了一觉，这只鸟"_s
+        << u"一[yī] 行[háng] 字[zì]， 两[liǎng] 行[háng] 诗[shī]， 睡[shuì] 了[le] 一[yī] "
+           u"觉[jiào]， 这[zhè] 只[zhī] 鸟[niǎo]"_s;
+    QTest::newRow("地 after a reduplicated word")
+        << u"他慢慢地走，静静地看，好好地学。"_s
+        << u"他[tā] 慢慢[màn màn] 地[de] 走[zǒu]， 静[jìng] 静[jìng] 地[de] 看[kàn]， "
+           u"好好[hǎo hǎo] 地[de] 学[xué]。"_s;
+    QTest::newRow("得 at the start of a clause")
+        << u"我头疼，得去医院。"_s << u"我[wǒ] 头疼[tóu téng]， 得[děi] 去[qù] 医院[yī yuàn]。"_s;
+    QTest::newRow("为 and 空")
+        << u"他被选为班长，为大家服务。我没空。"_s
+        << u"他[tā] 被[bèi] 选[xuǎn] 为[wéi] 班长[bān zhǎng]， 为[wèi] 大家[dà jiā] "
+           u"服务[fú wù]。 我[wǒ] 没[méi] 空[kòng]。"_s;
+    QTest::newRow("words of two entries, chosen by the words around them")
+        << u"他看大夫。这里的东西很便宜。路是东西方向的。"_s
+        << u"他[tā] 看[kàn] 大夫[dài fu]。 这里[zhè lǐ] 的[de] 东西[dōng xi] "
+           u"很[hěn] 便宜[pián yi]。 路[lù] 是[shì] 东西[dōng xī] 方向[fāng xiàng] 的[de]。"_s;
     QTest::newRow("words matched from the right where that gives fewer")
         << u"你会说中文吗？研究生命"_s
         << u"你[nǐ] 会[huì] 说[shuō] 中文[zhōng wén] 吗[ma]？ 研究[yán jiū] 生命[shēng mìng]"_s;

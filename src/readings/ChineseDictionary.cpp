@@ -19,6 +19,7 @@
 #include <bzlib.h>
 
 #include <future>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -137,24 +138,30 @@ private:
     qsizetype mAt = 0;
 };
 
-qsizetype CodePoints(QStringView text) {
-    return text.size() -
-           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
-}
-
 bool AllHan(QStringView text) {
     const QList<uint> characters = text.toUcs4();
     return !characters.isEmpty() &&
            std::all_of(characters.begin(), characters.end(), [](uint c) { return IsHan(c); });
 }
 
-// The reading kept for a word with several: a common word's before a name's (lower case first),
-// then the first, as CC-CEDICT orders them.
-const QString *ChosenReading(const QStringList &readings) {
-    const auto common = std::find_if(readings.begin(), readings.end(), [](const QString &r) {
-        return !r.isEmpty() && r[0].isLower();
-    });
-    return common != readings.end() ? &*common : readings.isEmpty() ? nullptr : &readings.first();
+// The readings kept for a word: a common word's before a name's (lower case first), those that
+// read each character a syllable.
+QStringList KeptReadings(const QString &word, const QStringList &readings) {
+    QStringList common;
+    QStringList names;
+    for (const QString &reading : readings) {
+        if (!reading.isEmpty() && reading.count(u' ') + 1 == CodePoints(word)) {
+            (reading[0].isLower() ? common : names).append(reading);
+        }
+    }
+    return common.isEmpty() ? names.first(std::min<qsizetype>(names.size(), 1)) : common;
+}
+
+// Readings of several entries lie in one text, apart by this.
+constexpr QChar kReadingsApart = u'|';
+
+bool HasNeutralTone(QStringView reading) {
+    return reading.contains(u'5');
 }
 
 struct Bzip2Library {
@@ -298,18 +305,19 @@ std::optional<ChineseDictionary> ChineseDictionary::Load(const QString &cedictWo
                           : QByteArrayView(reinterpret_cast<const char *>(mapped), file.size());
     ChineseDictionary dictionary;
     QList<std::pair<Place, Place>> places;
-    const bool wordsRead = CedictReader(source).ReadWords([&](const QString &word,
-                                                              const QStringList &readings) {
-        const QString *reading = ChosenReading(readings);
-        if (reading == nullptr || !AllHan(word) || reading->count(u' ') + 1 != CodePoints(word)) {
-            return;
-        }
-        const Place wordPlace{quint32(dictionary.mText.size()), quint32(word.size())};
-        dictionary.mText += word;
-        places.append({wordPlace, {quint32(dictionary.mText.size()), quint32(reading->size())}});
-        dictionary.mText += *reading;
-        dictionary.mLongestWord = std::max(dictionary.mLongestWord, word.size());
-    });
+    const bool wordsRead =
+        CedictReader(source).ReadWords([&](const QString &word, const QStringList &readings) {
+            const QStringList kept = KeptReadings(word, readings);
+            if (kept.isEmpty() || !AllHan(word)) {
+                return;
+            }
+            const QString joined = kept.join(kReadingsApart);
+            const Place wordPlace{quint32(dictionary.mText.size()), quint32(word.size())};
+            dictionary.mText += word;
+            places.append({wordPlace, {quint32(dictionary.mText.size()), quint32(joined.size())}});
+            dictionary.mText += joined;
+            dictionary.mLongestWord = std::max(dictionary.mLongestWord, word.size());
+        });
     std::optional<QHash<char32_t, QString>> unihan = characters.get();
     if (!wordsRead || places.isEmpty() || !unihan) {
         return std::nullopt;
@@ -321,13 +329,69 @@ std::optional<ChineseDictionary> ChineseDictionary::Load(const QString &cedictWo
         dictionary.mWords.insert(QStringView(dictionary.mText).sliced(word.at, word.length),
                                  reading);
     }
+    dictionary.PutUsualReadingsFirst();
     return dictionary;
 }
 
-QStringView ChineseDictionary::WordReading(QStringView word) const {
+void ChineseDictionary::PutUsualReadingsFirst() {
+    // How often the longer words read each word of several readings each way.
+    QHash<QStringView, QHash<QString, int>> uses;
+    // The characters such words start with, to pass over the others quickly.
+    std::vector<bool> starts(0x10000);
+    for (auto word = mWords.cbegin(); word != mWords.cend(); ++word) {
+        if (ReadingsOf(*word).contains(kReadingsApart)) {
+            uses.insert(word.key(), {});
+            starts[word.key().front().unicode()] = true;
+        }
+    }
+    for (auto word = mWords.cbegin(); word != mWords.cend(); ++word) {
+        const QStringView text = word.key();
+        if (text.size() < 3 || CodePoints(text) != text.size()) {
+            continue;
+        }
+        // Each part of two or more characters, shorter than the word.
+        for (qsizetype at = 0; at + 2 <= text.size(); ++at) {
+            if (!starts[text[at].unicode()]) {
+                continue;
+            }
+            for (qsizetype length = 2; at + length <= text.size() && length < text.size();
+                 ++length) {
+                if (const auto part = uses.find(text.sliced(at, length)); part != uses.end()) {
+                    const QList<QStringView> syllables =
+                        ReadingsOf(*word).split(kReadingsApart).constFirst().split(u' ');
+                    const QStringView first = syllables[at];
+                    const QStringView last = syllables[at + length - 1];
+                    ++(*part)[QStringView(first.begin(), last.end()).toString()];
+                }
+            }
+        }
+    }
+    for (auto word = uses.cbegin(); word != uses.cend(); ++word) {
+        const QHash<QString, int> &used = word.value();
+        QStringList readings;
+        for (QStringView reading : WordReadings(word.key())) {
+            readings.append(reading.toString());
+        }
+        const auto neutral = std::find_if(readings.begin(), readings.end(), [&](const QString &r) {
+            return HasNeutralTone(r) && used.value(r) > 0;
+        });
+        const auto mostUsed = std::max_element(
+            readings.begin(), readings.end(),
+            [&](const QString &a, const QString &b) { return used.value(a) < used.value(b); });
+        std::rotate(readings.begin(), neutral != readings.end() ? neutral : mostUsed,
+                    neutral != readings.end() ? neutral + 1 : mostUsed + 1);
+        const Place place = mWords.value(word.key());
+        mText.replace(place.at, place.length, readings.join(kReadingsApart));
+    }
+}
+
+QStringView ChineseDictionary::ReadingsOf(Place place) const {
+    return QStringView(mText).sliced(place.at, place.length);
+}
+
+QList<QStringView> ChineseDictionary::WordReadings(QStringView word) const {
     const auto place = mWords.constFind(word);
-    return place == mWords.cend() ? QStringView()
-                                  : QStringView(mText).sliced(place->at, place->length);
+    return place == mWords.cend() ? QList<QStringView>() : ReadingsOf(*place).split(kReadingsApart);
 }
 
 QString ChineseDictionary::CharacterReading(char32_t character) const {

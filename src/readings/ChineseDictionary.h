@@ -19,9 +19,14 @@ public:
     static std::optional<ChineseDictionary> Load(const QString &cedictWords,
                                                  const QString &unihanReadings);
 
-    // A word's pinyin with tone numbers as CC-CEDICT writes it ("yin2 hang2"); "" for a word
-    // not in the dictionary. Words are all Chinese characters, read a syllable each.
-    QStringView WordReading(QStringView word) const;
+    bool HasWord(QStringView word) const { return mWords.contains(word); }
+    // A word's readings with tone numbers as CC-CEDICT writes them ("yin2 hang2"), the usual one
+    // first; none for a word not in the dictionary. Words are all Chinese characters, read a
+    // syllable each. Where CC-CEDICT has several entries for the same characters, the usual one
+    // is the entry with a neutral tone, the everyday word (东西 dōng xi, 大夫 dài fu, 便宜 pián
+    // yi), where the dictionary's longer words read the characters so too (不是 is bù shì: bù shi,
+    // "fault", stands in no longer word); else the one those words use most; else the first.
+    QList<QStringView> WordReadings(QStringView word) const;
     // A character's usual reading, tone-marked ("xíng"); "" for one Unihan does not read.
     QString CharacterReading(char32_t character) const;
     // The length in UTF-16 units of the longest word.
@@ -32,6 +37,10 @@ private:
         quint32 at;
         quint32 length;
     };
+
+    void PutUsualReadingsFirst();
+    // The readings at `place`, apart by '|'.
+    QStringView ReadingsOf(Place place) const;
 
     QString mText;
     QHash<QStringView, Place> mWords;

@@ -54,6 +54,7 @@ struct Piece {
     QStringView text;
     QString reading;  // tone-marked
     bool isWord;
+    qsizetype at;  // where it starts in its run
 };
 
 // The length of the character that begins at `at`, or ends there when `backward`.
@@ -74,13 +75,13 @@ QList<Piece> LongestMatches(const ChineseDictionary &dictionary, QStringView run
         qsizetype length = std::min(dictionary.LongestWord(), backward ? at : run.size() - at);
         for (; length > character; --length) {
             const QStringView word = run.sliced(backward ? at - length : at, length);
-            if (!word.front().isLowSurrogate() && !dictionary.WordReading(word).isEmpty()) {
+            if (!word.front().isLowSurrogate() && dictionary.HasWord(word)) {
                 break;
             }
         }
         length = std::max(length, character);
-        const QStringView text = run.sliced(backward ? at - length : at, length);
-        pieces.append({text, {}, length > character});
+        const qsizetype start = backward ? at - length : at;
+        pieces.append({run.sliced(start, length), {}, length > character, start});
         at += backward ? -length : length;
     }
     if (backward) {
@@ -93,28 +94,94 @@ qsizetype SingleCharacters(const QList<Piece> &pieces) {
     return std::count_if(pieces.begin(), pieces.end(), [](const Piece &p) { return !p.isWord; });
 }
 
+bool IsOneOf(QStringView text, QStringView characters) {
+    return text.size() == 1 && characters.contains(text[0]);
+}
+
+// Whether a measure word after `before` counts: after a numeral or a demonstrative.
+bool IsCounting(QStringView before) {
+    return IsOneOf(before, u"一二三四五六七八九十两百千万几这那哪每各某");
+}
+
+// The measure words whose reading as such is not their usual one: 一行字 háng, 三种 zhǒng, 一只
+// zhī, 睡一觉 jiào, 一宿 xiǔ, 一曲 qǔ, 一重 chóng, 一卷 juǎn.
+QString MeasureWordReading(QStringView character) {
+    static const QHash<QChar, QString> kReadings = {
+        {u'行', u"háng"_s}, {u'种', u"zhǒng"_s}, {u'只', u"zhī"_s},   {u'觉', u"jiào"_s},
+        {u'宿', u"xiǔ"_s},  {u'曲', u"qǔ"_s},    {u'重', u"chóng"_s}, {u'卷', u"juǎn"_s}};
+    return character.size() == 1 ? kReadings.value(character[0]) : QString();
+}
+
+// Whether a word is a count and its measure word (一行), which the character after it shows it is
+// (一行字): such a word is read as its two characters.
+bool IsCountedMeasureWord(QStringView run, const Piece &piece) {
+    return piece.isWord && piece.text.size() == 2 && IsCounting(piece.text.first(1)) &&
+           !MeasureWordReading(piece.text.last(1)).isEmpty() &&
+           piece.at + piece.text.size() < run.size();
+}
+
+// The syllables of a reading, for comparison.
+QList<QStringView> SyllablesOf(QStringView reading) {
+    return reading.split(u' ');
+}
+
+// A word's reading where the dictionary has several, chosen by the characters around it: where
+// one or two before or after it join it into a longer word of the dictionary (东西方 dōng xī fāng
+// for 东西方向), the reading that word gives it; else the usual one.
+QStringView WordReadingAt(const ChineseDictionary &dictionary, QStringView run,
+                          const Piece &piece) {
+    const QList<QStringView> readings = dictionary.WordReadings(piece.text);
+    if (readings.size() < 2 || CodePoints(run) != run.size()) {
+        return readings.value(0);
+    }
+    const qsizetype end = piece.at + piece.text.size();
+    for (qsizetype before = 0; before <= std::min<qsizetype>(2, piece.at); ++before) {
+        for (qsizetype after = before == 0 ? 1 : 0;
+             after <= std::min<qsizetype>(2, run.size() - end); ++after) {
+            const QStringView longer =
+                run.sliced(piece.at - before, piece.text.size() + before + after);
+            for (QStringView longerReading : dictionary.WordReadings(longer)) {
+                const QList<QStringView> part =
+                    SyllablesOf(longerReading).sliced(before, piece.text.size());
+                for (QStringView reading : readings) {
+                    if (SyllablesOf(reading) == part) {
+                        return reading;
+                    }
+                }
+            }
+        }
+    }
+    return readings.first();
+}
+
 // The pieces of a run of Chinese characters, with their readings: longest match from the right
 // or from the left, whichever gives fewer pieces, then fewer characters alone; from the right
-// where they tie (说中文 is 说 中文, not 说中 文).
+// where they tie (说中文 is 说 中文, not 说中 文). A count and its measure word before what it
+// counts is read as its characters (一行字: 一 行 字).
 QList<Piece> PiecesOf(const ChineseDictionary &dictionary, QStringView run) {
     const QList<Piece> forward = LongestMatches(dictionary, run, false);
-    QList<Piece> pieces = LongestMatches(dictionary, run, true);
-    if (std::pair(forward.size(), SingleCharacters(forward)) <
-        std::pair(pieces.size(), SingleCharacters(pieces))) {
-        pieces = forward;
+    const QList<Piece> backward = LongestMatches(dictionary, run, true);
+    const QList<Piece> &matched = std::pair(forward.size(), SingleCharacters(forward)) <
+                                          std::pair(backward.size(), SingleCharacters(backward))
+                                      ? forward
+                                      : backward;
+    QList<Piece> pieces;
+    for (const Piece &piece : matched) {
+        if (IsCountedMeasureWord(run, piece)) {
+            pieces.append({piece.text.first(1), {}, false, piece.at});
+            pieces.append({piece.text.last(1), {}, false, piece.at + 1});
+        } else {
+            pieces.append(piece);
+        }
     }
     for (Piece &piece : pieces) {
         piece.reading =
             piece.isWord ? QString() : dictionary.CharacterReading(piece.text.toUcs4().value(0));
         if (piece.reading.isEmpty()) {
-            piece.reading = TonedPinyin(dictionary.WordReading(piece.text));
+            piece.reading = TonedPinyin(WordReadingAt(dictionary, run, piece));
         }
     }
     return pieces;
-}
-
-bool IsOneOf(QStringView text, QStringView characters) {
-    return text.size() == 1 && characters.contains(text[0]);
 }
 
 // The last character of the piece before, or "" at the start of a run.
@@ -126,33 +193,41 @@ QStringView FirstAfter(const QList<Piece> &pieces, qsizetype i) {
     return i + 1 == pieces.size() ? QStringView() : pieces[i + 1].text.first(1);
 }
 
-// Whether a measure word after `before` counts: after a numeral or a demonstrative.
-bool IsCounting(QStringView before) {
-    return IsOneOf(before, u"一二三四五六七八九十两百千万几这那哪每各某");
+// Whether the two characters before the piece at `i` are the same: a reduplicated word (慢慢,
+// 高高兴兴).
+bool FollowsReduplication(QStringView run, const Piece &piece) {
+    return piece.at >= 2 && run[piece.at - 1] == run[piece.at - 2];
 }
 
 // The reading of a character in no word whose usual reading its neighbours overrule:
-//   得 de after a character (跑得快), děi after a pronoun (我得走了), dé at the start;
-//   地 de after a word of two or more characters, before another (认真地学), dì elsewhere;
+//   a measure word after a numeral or 这, 那, 哪, 几, 每, 各, 某 reads as such (三种 zhǒng);
+//   得 de after a character (跑得快), děi after a pronoun or at the start (我得走了, 得去);
+//   地 de after a reduplicated word (慢慢地, 好好地) or after a word of two or more characters
+//   before another (认真地学), dì elsewhere;
 //   还 huán before 给, 钱, 书 (还给他), hái elsewhere;
 //   长 zhǎng before 得, 大 (长得高), cháng elsewhere (很长);
 //   教 jiāo: alone it is the verb (教我中文); 教育, 教室 are words;
 //   数 shǔ before 一, 不, 着, 了, 过 (数不清) and in 数一数, shù elsewhere;
-//   种 zhǒng after a numeral or 这, 那, 哪, 几, 每, 各, 某 (三种), zhòng before a character (种花);
-//   只 zhī after the same (一只猫), zhǐ elsewhere (只有).
+//   为 wéi, "to become, to act as", after verbs of choosing and naming (选为, 改为), wèi elsewhere;
+//   空 kòng, "free time", after 有, 没, 抽, 得 (没空), kōng elsewhere;
+//   种 zhǒng at the end (这种), zhòng before a character (种花);
+//   只 zhǐ (只有) where it does not count.
 // Returns "" where no rule applies.
-QString NeighbourReading(const QList<Piece> &pieces, qsizetype i) {
+QString NeighbourReading(QStringView run, const QList<Piece> &pieces, qsizetype i) {
     const QStringView before = LastBefore(pieces, i);
     const QStringView after = FirstAfter(pieces, i);
+    if (const QString measure = MeasureWordReading(pieces[i].text);
+        !measure.isEmpty() && IsCounting(before)) {
+        return measure;
+    }
     const QChar character = pieces[i].text[0];
     switch (character.unicode()) {
         case u'得':
-            return before.isEmpty()                     ? u"dé"_s
-                   : IsOneOf(before, u"我你他她它们咱") ? u"děi"_s
-                                                        : u"de"_s;
+            return before.isEmpty() || IsOneOf(before, u"我你他她它们咱") ? u"děi"_s : u"de"_s;
         case u'地':
-            return i > 0 && pieces[i - 1].isWord && pieces[i - 1].text.size() >= 2 &&
-                           !after.isEmpty()
+            return FollowsReduplication(run, pieces[i]) ||
+                           (i > 0 && pieces[i - 1].isWord && pieces[i - 1].text.size() >= 2 &&
+                            !after.isEmpty())
                        ? u"de"_s
                        : u"dì"_s;
         case u'还':
@@ -166,10 +241,14 @@ QString NeighbourReading(const QList<Piece> &pieces, qsizetype i) {
                            (before == u"一" && i >= 2 && pieces[i - 2].text == u"数")
                        ? u"shǔ"_s
                        : u"shù"_s;
+        case u'为':
+            return IsOneOf(before, u"选评任改变转化分列定称视作成立封推") ? u"wéi"_s : u"wèi"_s;
+        case u'空':
+            return IsOneOf(before, u"有没抽得") ? u"kòng"_s : u"kōng"_s;
         case u'种':
-            return IsCounting(before) || after.isEmpty() ? u"zhǒng"_s : u"zhòng"_s;
+            return after.isEmpty() ? u"zhǒng"_s : u"zhòng"_s;
         case u'只':
-            return IsCounting(before) ? u"zhī"_s : u"zhǐ"_s;
+            return u"zhǐ"_s;
         default:
             return {};
     }
@@ -179,7 +258,7 @@ void AppendRun(const ChineseDictionary &dictionary, QStringView run, ReadingSegm
     QList<Piece> pieces = PiecesOf(dictionary, run);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (!pieces[i].isWord) {
-            if (QString reading = NeighbourReading(pieces, i); !reading.isEmpty()) {
+            if (QString reading = NeighbourReading(run, pieces, i); !reading.isEmpty()) {
                 pieces[i].reading = std::move(reading);
             }
         }

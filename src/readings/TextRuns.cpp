@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -61,6 +63,11 @@ ReadingSegments ReadLines(QStringView text, const LineReader &readLine) {
 
 bool IsHan(char32_t c) {
     return QChar::script(c) == QChar::Script_Han || c == U'々' || c == U'〆' || c == U'〇';
+}
+
+qsizetype CodePoints(QStringView text) {
+    return text.size() -
+           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 }  // namespace quorvane

@@ -25,4 +25,7 @@ void AppendSegment(ReadingSegments &segments, ReadingSegment segment);
 // 〇).
 bool IsHan(char32_t c);
 
+// The characters of `text`: its UTF-16 units less the low halves of surrogate pairs.
+qsizetype CodePoints(QStringView text);
+
 }  // namespace quorvane
