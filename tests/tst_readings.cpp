@@ -55,6 +55,8 @@ private slots:
     void kanjiNumeralsAreReadAsNumbers();
     void chineseWordsAreReadInPinyin_data();
     void chineseWordsAreReadInPinyin();
+    void oneAndNotAreReadAsSpoken_data();
+    void oneAndNotAreReadAsSpoken();
     void tonesAreMarked_data();
     void tonesAreMarked();
     void flashCardFormSetsReadingsApart_data();
@@ -240,14 +242,14 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
         << u"头发很长。孩子长得高。校长"_s
         << u"头发[tóu fa] 很[hěn] 长[cháng]。 孩子[hái zi] 长得[zhǎng de] 高[gāo]。 校长[xiào zhǎng]"_s;
     QTest::newRow("教") << u"她教我。教育"_s << u"她[tā] 教[jiāo] 我[wǒ]。 教育[jiào yù]"_s;
-    QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yī] 数[shǔ]。 数学[shù xué]"_s;
+    QTest::newRow("数") << u"数一数。数学"_s << u"数[shǔ] 一[yi] 数[shǔ]。 数学[shù xué]"_s;
     QTest::newRow("种") << u"三种颜色。他种花。"_s
                         << u"三[sān] 种[zhǒng] 颜色[yán sè]。 他[tā] 种花[zhòng huā]。"_s;
     QTest::newRow("只") << u"一只猫只有一条腿"_s
-                        << u"一[yī] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yī] 条[tiáo] 腿[tuǐ]"_s;
+                        << u"一[yì] 只[zhī] 猫[māo] 只有[zhǐ yǒu] 一[yì] 条[tiáo] 腿[tuǐ]"_s;
     QTest::newRow("measure words after a count")
         << u"一行字，两行诗，睡了一觉，这只鸟"_s
-        << u"一[yī] 行[háng] 字[zì]， 两[liǎng] 行[háng] 诗[shī]， 睡[shuì] 了[le] 一[yī] "
+        << u"一[yì] 行[háng] 字[zì]， 两[liǎng] 行[háng] 诗[shī]， 睡[shuì] 了[le] 一[yí] "
            u"觉[jiào]， 这[zhè] 只[zhī] 鸟[niǎo]"_s;
     QTest::newRow("地 after a reduplicated word")
         << u"他慢慢地走，静静地看，好好地学。"_s
@@ -271,6 +273,31 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
 }
 
 void ReadingsTest::chineseWordsAreReadInPinyin() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(FormOf(text, TextLanguage::Chinese), form);
+}
+
+// The tones of 一 and 不 as Standard Mandarin speaks them, checked against 现代汉语词典's notes on
+// 一 and 不.
+void ReadingsTest::oneAndNotAreReadAsSpoken_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("一 alone, counting and ordinal")
+        << u"第一，一二三，十一，统一"_s
+        << u"第一[dì yī]， 一二[yī èr] 三[sān]， 十一[shí yī]， 统一[tǒng yī]"_s;
+    QTest::newRow("the first of a month") << u"一月一日"_s << u"一月[yī yuè] 一[yī] 日[rì]"_s;
+    QTest::newRow("一 before a fourth tone")
+        << u"一样，一次，一个"_s << u"一样[yí yàng]， 一次[yí cì]， 一个[yí ge]"_s;
+    QTest::newRow("一 before the other tones")
+        << u"一天，一年，一起"_s << u"一[yì] 天[tiān]， 一[yì] 年[nián]， 一起[yì qǐ]"_s;
+    QTest::newRow("不 before a fourth tone and before the others")
+        << u"不是，不好，不来"_s << u"不是[bú shì]， 不好[bù hǎo]， 不[bù] 来[lái]"_s;
+    QTest::newRow("between a verb said twice")
+        << u"想一想，好不好"_s << u"想[xiǎng] 一[yi] 想[xiǎng]， 好不好[hǎo bu hǎo]"_s;
+}
+
+void ReadingsTest::oneAndNotAreReadAsSpoken() {
     QFETCH(QString, text);
     QFETCH(QString, form);
     QCOMPARE(FormOf(text, TextLanguage::Chinese), form);

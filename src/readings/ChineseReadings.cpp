@@ -254,6 +254,91 @@ QString NeighbourReading(QStringView run, const QList<Piece> &pieces, qsizetype 
     }
 }
 
+// A character of a run with the syllable it is read with.
+struct Syllable {
+    QStringView character;
+    QString reading;
+    bool endsWord;  // the last of a word of two or more characters
+};
+
+// The characters of the pieces, each with its syllable ("" where a piece's reading does not give
+// a syllable a character).
+QList<Syllable> CharactersWithSyllables(const QList<Piece> &pieces) {
+    QList<Syllable> syllables;
+    for (const Piece &piece : pieces) {
+        const QStringList readings = piece.reading.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype count = CodePoints(piece.text);
+        for (qsizetype at = 0, k = 0; at < piece.text.size(); ++k) {
+            const qsizetype width = piece.text[at].isHighSurrogate() ? 2 : 1;
+            syllables.append({piece.text.sliced(at, width),
+                              readings.size() == count ? readings[k] : QString(),
+                              piece.isWord && k + 1 == count});
+            at += width;
+        }
+    }
+    return syllables;
+}
+
+// The tone a syllable is said with: a neutral syllable's character in its usual reading (个 in
+// 一个 ge is gè).
+int SpokenTone(const ChineseDictionary &dictionary, const Syllable &syllable) {
+    const int tone = ToneOf(syllable.reading);
+    if (tone != 5 || syllable.character.isEmpty()) {
+        return tone;
+    }
+    const QString usual = dictionary.CharacterReading(syllable.character.toUcs4().value(0));
+    return usual.isEmpty() ? 5 : ToneOf(usual);
+}
+
+// The reading of 一 yī or 不 bù at `k` as it is spoken:
+//   between a character said twice, neutral (看一看 yi, 好不好 bu), not in a count (一天一天);
+//   一 yī at the end of a word (统一, 第一), after a numeral or 第, before a digit or 月 (一二三,
+//   一月), between 月 and 日 or 号 (五月一日), and at the end of a run;
+//   before a fourth tone yí and bú (一个, 不是), before the others yì (一行, 一起) and bù.
+// Returns "" where it stays as it is.
+QString SpokenOneOrNot(const ChineseDictionary &dictionary, const QList<Syllable> &syllables,
+                       qsizetype k) {
+    const Syllable &syllable = syllables[k];
+    const bool isOne = syllable.character == u"一" && syllable.reading == u"yī";
+    const bool isNot = syllable.character == u"不" && syllable.reading == u"bù";
+    if (!isOne && !isNot) {
+        return {};
+    }
+    const QStringView previous = k > 0 ? syllables[k - 1].character : QStringView();
+    const QStringView next = k + 1 < syllables.size() ? syllables[k + 1].character : QStringView();
+    const bool counted = k > 1 && syllables[k - 2].character == u"一";
+    if (!previous.isEmpty() && previous == next && !counted) {
+        return isOne ? u"yi"_s : u"bu"_s;
+    }
+    if (isOne && (syllable.endsWord || next.isEmpty() ||
+                  IsOneOf(previous, u"第〇零一二三四五六七八九十百千万亿两") ||
+                  IsOneOf(next, u"〇零一二三四五六七八九月") ||
+                  (previous == u"月" && IsOneOf(next, u"日号")))) {
+        return {};
+    }
+    const int tone = next.isEmpty() ? 5 : SpokenTone(dictionary, syllables[k + 1]);
+    if (tone == 4) {
+        return isOne ? u"yí"_s : u"bú"_s;
+    }
+    return isOne && tone < 4 ? u"yì"_s : QString();
+}
+
+// 一 and 不 with the tones they are spoken with.
+void SpeakOneAndNot(const ChineseDictionary &dictionary, QList<Piece> &pieces) {
+    const QList<Syllable> syllables = CharactersWithSyllables(pieces);
+    qsizetype k = 0;
+    for (Piece &piece : pieces) {
+        QStringList readings = piece.reading.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype count = CodePoints(piece.text);
+        for (qsizetype r = 0; r < count; ++r, ++k) {
+            if (QString spoken = SpokenOneOrNot(dictionary, syllables, k); !spoken.isEmpty()) {
+                readings[r] = std::move(spoken);
+                piece.reading = readings.join(u' ');
+            }
+        }
+    }
+}
+
 void AppendRun(const ChineseDictionary &dictionary, QStringView run, ReadingSegments &segments) {
     QList<Piece> pieces = PiecesOf(dictionary, run);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -263,6 +348,7 @@ void AppendRun(const ChineseDictionary &dictionary, QStringView run, ReadingSegm
             }
         }
     }
+    SpeakOneAndNot(dictionary, pieces);
     for (const Piece &piece : pieces) {
         AppendSegment(segments, {piece.text.toString(), piece.reading});
     }

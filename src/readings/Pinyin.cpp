@@ -44,6 +44,15 @@ QString TonedSyllable(QStringView numbered) {
 
 }  // namespace
 
+int ToneOf(QStringView syllable) {
+    for (QChar c : syllable) {
+        if (const qsizetype marked = kMarkedVowels.indexOf(c); marked >= 0) {
+            return int(marked % 4) + 1;
+        }
+    }
+    return 5;
+}
+
 QString TonedPinyin(QStringView numbered) {
     QStringList syllables;
     for (QStringView syllable : numbered.split(u' ', Qt::SkipEmptyParts)) {

@@ -9,4 +9,7 @@ namespace quorvane {
 // marks: "yín háng", "lǜ", "de" (the neutral tone unmarked), in lower case.
 QString TonedPinyin(QStringView numbered);
 
+// The tone of a tone-marked syllable: 1 to 4, or 5 for the neutral tone ("ma").
+int ToneOf(QStringView syllable);
+
 }  // namespace quorvane
