@@ -105,6 +105,8 @@ void ReadingsTest::japaneseWordsAreReadOverTheirKanji_data() {
         << u"一月一日と来月一日に一日休む。"_s
         << u"一月[いちがつ] 一日[ついたち]と 来月[らいげつ] 一日[ついたち]に 一日[いちにち] "
            u"休[やす]む。"_s;
+    QTest::newRow("a day after a count of months")
+        << u"一ヶ月一日"_s << u"一ヶ月[いっかげつ] 一日[いちにち]"_s;
     QTest::newRow("throughout a day, the next word on its own")
         << u"一日中雨が降った。"_s << u"一日中[いちにちじゅう] 雨[あめ]が 降[ふ]った。"_s;
     QTest::newRow("throughout, 中 not joined to the next word")

@@ -171,10 +171,15 @@ bool IsCountingWord(const Word &word) {
     return word.isNumber && ParseCountingWord(word.text).has_value();
 }
 
-// Where a count stands: after a month (一月一日, 来月一日) a day is a date.
+// Where a count stands: after a month's name (一月一日, 来月一日) a day is a date; after a count
+// of months (一ヶ月一日, read かげつ) it is not.
 CountPlace PlaceOf(const QList<Word> &words, qsizetype first) {
-    return first > 0 && words[first - 1].end == words[first].begin &&
-                   words[first - 1].text.endsWith(u'月')
+    if (first == 0) {
+        return CountPlace::Alone;
+    }
+    const Word &before = words[first - 1];
+    return before.end == words[first].begin && before.text.endsWith(u'月') &&
+                   !before.reading.endsWith(u"かげつ")
                ? CountPlace::AfterMonth
                : CountPlace::Alone;
 }
