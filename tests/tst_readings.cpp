@@ -263,6 +263,9 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
         << u"他被选为班长，为大家服务。我没空。"_s
         << u"他[tā] 被[bèi] 选[xuǎn] 为[wéi] 班长[bān zhǎng]， 为[wèi] 大家[dà jiā] "
            u"服务[fú wù]。 我[wǒ] 没[méi] 空[kòng]。"_s;
+    QTest::newRow("words of two entries, the usual one")
+        << u"很好吃。结果，精神很好。"_s
+        << u"很[hěn] 好吃[hǎo chī]。 结果[jié guǒ]， 精神[jīng shén] 很[hěn] 好[hǎo]。"_s;
     QTest::newRow("words of two entries, chosen by the words around them")
         << u"他看大夫。这里的东西很便宜。路是东西方向的。"_s
         << u"他[tā] 看[kàn] 大夫[dài fu]。 这里[zhè lǐ] 的[de] 东西[dōng xi] "

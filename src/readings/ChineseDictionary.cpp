@@ -372,14 +372,16 @@ void ChineseDictionary::PutUsualReadingsFirst() {
         for (QStringView reading : WordReadings(word.key())) {
             readings.append(reading.toString());
         }
+        // One longer word alone is no evidence: 好吃懒做 reads 好吃 hào chī, "gluttonous".
+        const auto usedEnough = [&](const QString &r) { return used.value(r) >= 2; };
         const auto neutral = std::find_if(readings.begin(), readings.end(), [&](const QString &r) {
-            return HasNeutralTone(r) && used.value(r) > 0;
+            return HasNeutralTone(r) && usedEnough(r);
         });
-        const auto mostUsed = std::max_element(
+        auto usual = std::max_element(
             readings.begin(), readings.end(),
             [&](const QString &a, const QString &b) { return used.value(a) < used.value(b); });
-        std::rotate(readings.begin(), neutral != readings.end() ? neutral : mostUsed,
-                    neutral != readings.end() ? neutral + 1 : mostUsed + 1);
+        usual = neutral != readings.end() ? neutral : usedEnough(*usual) ? usual : readings.begin();
+        std::rotate(readings.begin(), usual, usual + 1);
         const Place place = mWords.value(word.key());
         mText.replace(place.at, place.length, readings.join(kReadingsApart));
     }
