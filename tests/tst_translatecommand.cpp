@@ -2,6 +2,7 @@
 #include <netdb.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +217,10 @@ void TestTranslateCommand::failureNamesTheAddressAskedAndItsCause() {
     QVERIFY(!view.failureCause.contains(key));
     QVERIFY(view.calls.contains(u"cause "_s + view.failureCause));
     QCOMPARE(view.output, u"earlier"_s);
+    // What the status line says when the box has gone: a failure, never a translation running.
+    const QStringList statuses = view.calls.filter(QRegularExpression(u"^status "_s));
+    QVERIFY2(statuses.constLast().startsWith(u"status 翻译失败"_s),
+             qPrintable(statuses.join(u'|')));
 }
 
 void TestTranslateCommand::unloadDuringTheExchangeAbandonsItAtOnce_data() {

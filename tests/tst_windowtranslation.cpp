@@ -158,8 +158,11 @@ void TestWindowTranslation::unreachableServiceShowsTheFailureBox() {
                  u"数量。如果还不能解决问题，请点帮助。"_s);
     // libcurl's own words on the refused connection, which name the address.
     QVERIFY2(failure.details.contains(QUrl(root).host()), qPrintable(failure.details));
+    // Once the box is closed, nothing is said to run: the line tells of the failure, and its
+    // tooltip holds the cause as the box's details gave it.
+    QVERIFY2(box(u"rtbMsg"_s)->toPlainText().startsWith(u"翻译失败"_s),
+             qPrintable(box(u"rtbMsg"_s)->toPlainText()));
     QVERIFY(box(u"rtbMsg"_s)->toolTip().contains(failure.details.toHtmlEscaped()));
-    QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"翻译中 ..."_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
     QCOMPARE(mWindow->translateCommand().seconds(), seconds);
     QCOMPARE(mWindow->translateCommand().pageHtml(), QString());
