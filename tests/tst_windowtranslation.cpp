@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -43,6 +44,22 @@ LoopbackServer::Script Serving429() {
 // 0xFFFFC0 in the 0x00BBGGRR form: red 192, green 255, blue 255, a pale cyan.
 const QColor kFlash(192, 255, 255);
 
+// The grey level of the darkest pixel the box's text area draws: 0 for black ink.
+int DarkestInk(QTextEdit *box) {
+    const QImage drawn = box->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        }
+    }
+    return darkest;
+}
+
+QString AccessibleDescription(QWidget *widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
 }  // namespace
 
 class TestWindowTranslation : public QObject {
@@ -68,6 +85,8 @@ private slots:
     void secondClickDuringTheFlashIsIgnored();
     void secondClickDuringTheMessagePassTakesItsPlace();
     void escapeCancelsTheTranslationInProgress();
+    void translationLeftStandingIsMarkedStaleUntilTheNextLands_data();
+    void translationLeftStandingIsMarkedStaleUntilTheNextLands();
     void controlReturnTranslatesInTheTextsDirection_data();
     void controlReturnTranslatesInTheTextsDirection();
     void selectionWithoutAPrimarySelectionIsTheClipboard();
@@ -424,6 +443,52 @@ void TestWindowTranslation::escapeCancelsTheTranslationInProgress() {
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"x"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"earlier"_s);
     QVERIFY(!mWindow->translateCommand().isRunning());
+}
+
+void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLands_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("an edit during the translation") << u"edit"_s;
+    QTest::newRow("a failure") << u"failure"_s;
+}
+
+// A press that ends without a translation leaves the previous one under the new text: it stays,
+// greyed and described as old, and the next translation that lands is shown as the input's.
+void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLands() {
+    QFETCH(QString, ending);
+    std::atomic<int> asked = 0;
+    LoopbackServer failingFirst([&asked](LoopbackServer::Exchange &exchange) {
+        exchange.send(LoopbackServer::response(
+            200, asked++ == 0 ? "<html>busy</html>" : stand_in::ClassicPage(u"试验"_s)));
+    });
+    stand_in::HeldService held;
+    const LoopbackServer &server = ending == u"failure"_s ? failingFirst : held.server();
+    mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(server.root())});
+    QVERIFY(ShowActive(mWindow.get()));
+    QTextEdit *input = box(u"txtTop"_s);
+    QTextEdit *output = box(u"txtDown"_s);
+    input->setPlainText(u"x"_s);
+    output->setPlainText(u"earlier"_s);
+    const QString description = AccessibleDescription(output);
+    const int freshInk = DarkestInk(output);
+    if (ending == u"Esc"_s) {
+        QTimer::singleShot(100, this, [this] { QTest::keyClick(mWindow.get(), Qt::Key_Escape); });
+    } else if (ending == u"edit"_s) {
+        QTimer::singleShot(100, this, [input] { input->textCursor().insertText(u"y"_s); });
+    }
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(output->toPlainText(), u"earlier"_s);
+    QCOMPARE(AccessibleDescription(output), u"旧译文"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(output)->text(QAccessible::Name), u"译文"_s);
+    const int staleInk = DarkestInk(output);
+    QVERIFY2(staleInk > freshInk + 64, qPrintable(u"%1 against %2"_s.arg(staleInk).arg(freshInk)));
+
+    held.release();
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(output->toPlainText(), u"试验"_s);
+    QCOMPARE(AccessibleDescription(output), description);
+    QVERIFY2(DarkestInk(output) + 64 < staleInk,
+             qPrintable(u"%1 against %2"_s.arg(DarkestInk(output)).arg(staleInk)));
 }
 
 void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {

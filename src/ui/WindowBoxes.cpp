@@ -17,6 +17,13 @@ using namespace Qt::StringLiterals;
 
 const QColor kFlashColour(192, 255, 255);  // pale cyan
 
+// `colour` in the box's `role`, or the application's colour there.
+void SetColour(QWidget &box, QPalette::ColorRole role, const std::optional<QColor> &colour) {
+    QPalette palette = box.palette();
+    palette.setColor(role, colour.value_or(QApplication::palette(&box).color(role)));
+    box.setPalette(palette);
+}
+
 }  // namespace
 
 WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status,
@@ -26,7 +33,8 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
       mStatus(status),
       mWindow(window),
       mInputReadings(*new BoxReadings(input, annotate)),
-      mOutputReadings(*new BoxReadings(output, annotate)) {
+      mOutputReadings(*new BoxReadings(output, annotate)),
+      mOutputDescription(output.accessibleDescription()) {
     for (BoxReadings *readings : {&mInputReadings, &mOutputReadings}) {
         QObject::connect(readings, &BoxReadings::failed, readings,
                          [this](const QString &problem) { ReportReadingsProblem(problem); });
@@ -90,6 +98,7 @@ void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection
     mPressedDirection = direction;
     ShowInLanguage(mInput, SourceLanguage(direction));
     setOutputText(translation);
+    setOutputStale(false);
 }
 
 void WindowBoxes::ShowKept(const QString &source, const QString &translation,
@@ -103,11 +112,7 @@ QString WindowBoxes::inputText() const {
 }
 
 void WindowBoxes::setInputHighlighted(bool highlighted) {
-    QPalette palette = mInput.palette();
-    palette.setColor(QPalette::Base, highlighted
-                                         ? kFlashColour
-                                         : QApplication::palette(&mInput).color(QPalette::Base));
-    mInput.setPalette(palette);
+    SetColour(mInput, QPalette::Base, highlighted ? std::optional(kFlashColour) : std::nullopt);
 }
 
 void WindowBoxes::setStatusText(const QString &text) {
@@ -125,6 +130,15 @@ QString WindowBoxes::outputText() const {
 void WindowBoxes::setOutputText(const QString &text) {
     ShowInLanguage(mOutput, TargetLanguage(*mPressedDirection));
     mOutput.setPlainText(text);
+}
+
+// Greyed as the platform greys a disabled box's text; an empty box has nothing to mark.
+void WindowBoxes::setOutputStale(bool stale) {
+    const bool marked = stale && !mOutput.document()->isEmpty();
+    SetColour(mOutput, QPalette::Text,
+              marked ? std::optional(mOutput.palette().color(QPalette::Disabled, QPalette::Text))
+                     : std::nullopt);
+    mOutput.setAccessibleDescription(marked ? u"旧译文"_s : mOutputDescription);
 }
 
 void WindowBoxes::setAnsweringService(const QString &service, const QStringList &fallbacks) {

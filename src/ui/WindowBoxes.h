@@ -18,8 +18,9 @@ class StatusLine;
 // The window's boxes as the translate command sees them: the input, the output and the status
 // line, and the warning box over the window. Each text box draws its text in the glyph forms of
 // its language: the input follows its text until the first press, then the direction pressed;
-// the output the language translated into. The readings shown over each box are in its language;
-// a dictionary that fails says so once in the status line, and its box goes on without them.
+// the output the language translated into. An output that is not the input's translation is greyed
+// and described as 旧译文. The readings shown over each box are in its language; a dictionary that
+// fails says so once in the status line, and its box goes on without them.
 class WindowBoxes : public TranslateCommandView {
 public:
     WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status, QWidget &window,
@@ -52,6 +53,7 @@ public:
     void setStatusCause(const QString &cause) override;
     QString outputText() const override;
     void setOutputText(const QString &text) override;
+    void setOutputStale(bool stale) override;
     void setAnsweringService(const QString &service, const QStringList &fallbacks) override;
     void showFailureMessage(const QString &text, const QString &cause) override;
 
@@ -66,6 +68,7 @@ private:
     BoxReadings &mInputReadings;
     BoxReadings &mOutputReadings;
     QSet<QString> mReportedProblems;
+    const QString mOutputDescription;
     // The direction of the last press; until the first, the input's language follows its text.
     std::optional<TranslateDirection> mPressedDirection;
 };
