@@ -498,6 +498,9 @@ void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {
     QTest::newRow("katakana") << u"テスト"_s << QByteArray("JACH");
     QTest::newRow("halfwidth katakana") << u"ﾃｽﾄ"_s << QByteArray("JACH");
     QTest::newRow("hanzi only") << u"读书"_s << QByteArray("CHJA");
+    QTest::newRow("kanji only, a Japanese-only form among them")
+        << u"東京駅"_s << QByteArray("JACH");
+    QTest::newRow("kanji only, traditional forms") << u"東京"_s << QByteArray("CHJA");
     QTest::newRow("latin") << u"book"_s << QByteArray("CHJA");
 }
 
@@ -560,27 +563,42 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("press");  // a button, "Ctrl+Return", or "" for none
     QTest::addColumn<QString>("typedAfter");
+    QTest::addColumn<bool>("pastedOverAll");  // typedAfter pasted over the whole text
     QTest::addColumn<bool>("inputJapanese");
     QTest::addColumn<bool>("outputJapanese");
     // 直 and 骨 differ between the Japanese and the Chinese forms.
     const QString kana = u"直すの骨"_s;
     const QString hanzi = u"直骨"_s;
-    QTest::newRow("typed with kana") << kana << QString() << QString() << true << false;
-    QTest::newRow("typed without kana") << hanzi << QString() << QString() << false << false;
-    QTest::newRow("kana typed into Chinese") << hanzi << QString() << u"の"_s << true << false;
-    QTest::newRow("日 -> 中 on hanzi") << hanzi << u"imgJa2Ch"_s << QString() << true << false;
-    QTest::newRow("中 -> 日 on kana") << kana << u"imgCh2Ja"_s << QString() << false << true;
-    QTest::newRow("Ctrl+Return on kana") << kana << u"Ctrl+Return"_s << QString() << true << false;
+    // 駅 is written so in Japanese alone.
+    const QString kanji = u"直骨駅"_s;
+    QTest::newRow("typed with kana") << kana << QString() << QString() << false << true << false;
+    QTest::newRow("typed without kana")
+        << hanzi << QString() << QString() << false << false << false;
+    QTest::newRow("typed as kanji only, one of Japanese form")
+        << kanji << QString() << QString() << false << true << false;
+    QTest::newRow("kana typed into Chinese")
+        << hanzi << QString() << u"の"_s << false << true << false;
+    QTest::newRow("日 -> 中 on hanzi")
+        << hanzi << u"imgJa2Ch"_s << QString() << false << true << false;
+    QTest::newRow("中 -> 日 on kana")
+        << kana << u"imgCh2Ja"_s << QString() << false << false << true;
+    QTest::newRow("Ctrl+Return on kana")
+        << kana << u"Ctrl+Return"_s << QString() << false << true << false;
     QTest::newRow("Ctrl+Return on hanzi")
-        << hanzi << u"Ctrl+Return"_s << QString() << false << true;
+        << hanzi << u"Ctrl+Return"_s << QString() << false << false << true;
     QTest::newRow("kana typed after 中 -> 日")
-        << hanzi << u"imgCh2Ja"_s << u"の"_s << false << true;
+        << hanzi << u"imgCh2Ja"_s << u"の"_s << false << false << true;
+    QTest::newRow("kana pasted over all after 中 -> 日")
+        << hanzi << u"imgCh2Ja"_s << kana << true << true << true;
+    QTest::newRow("kanji of Japanese form pasted over all after 中 -> 日")
+        << hanzi << u"imgCh2Ja"_s << kanji << true << true << true;
 }
 
 void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     QFETCH(QString, text);
     QFETCH(QString, press);
     QFETCH(QString, typedAfter);
+    QFETCH(bool, pastedOverAll);
     QFETCH(bool, inputJapanese);
     QFETCH(bool, outputJapanese);
     using namespace glyph_forms;
@@ -598,7 +616,14 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     } else if (!press.isEmpty()) {
         Click(mWindow.get(), press);
     }
-    input->textCursor().insertText(typedAfter);
+    if (pastedOverAll) {
+        QGuiApplication::clipboard()->setText(typedAfter);
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->toPlainText(), typedAfter);
+    } else {
+        input->textCursor().insertText(typedAfter);
+    }
     QCOMPARE(DrawnOnlyLike(input, faces(inputJapanese), faces(!inputJapanese)), QString());
     if (!press.isEmpty()) {
         QCOMPARE(output->toPlainText(), u"直骨"_s);

@@ -3,6 +3,7 @@
 #include "config/Configuration.h"
 
 #include <QApplication>
+#include <QTextDocument>
 
 #include "ui/MessageBoxes.h"
 #include "ui/RubyTextBox.h"
@@ -35,6 +36,9 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
       mInputReadings(*new BoxReadings(input, annotate)),
       mOutputReadings(*new BoxReadings(output, annotate)),
       mOutputDescription(output.accessibleDescription()) {
+    QObject::connect(
+        input.document(), &QTextDocument::contentsChange, &input,
+        [this](int from, int removed, int added) { InputContentsChanged(from, removed, added); });
     for (BoxReadings *readings : {&mInputReadings, &mOutputReadings}) {
         QObject::connect(readings, &BoxReadings::failed, readings,
                          [this](const QString &problem) { ReportReadingsProblem(problem); });
@@ -76,18 +80,28 @@ void WindowBoxes::ReportReadingsProblem(const QString &problem) {
 void WindowBoxes::Pressed(TranslateDirection direction) {
     mPressedDirection = direction;
     if (!mInput.document()->isEmpty()) {
+        mInputDirection = direction;
         ShowInLanguage(mInput, SourceLanguage(direction));
     }
 }
 
+// The document counts one more character than its text: the last paragraph's end, which no edit
+// removes.
+void WindowBoxes::InputContentsChanged(int from, int removed, int added) {
+    const int textBefore = mInput.document()->characterCount() - 1 - added + removed;
+    if (from == 0 && textBefore > 0 && removed >= textBefore) {
+        mInputDirection.reset();
+    }
+}
+
 void WindowBoxes::InputChanged() {
-    if (!mPressedDirection) {
+    if (!mInputDirection) {
         ShowInLanguage(mInput, inputLanguage());
     }
 }
 
 TextLanguage WindowBoxes::inputLanguage() const {
-    return SourceLanguage(mPressedDirection ? *mPressedDirection : DirectionOfText(inputText()));
+    return SourceLanguage(mInputDirection ? *mInputDirection : DirectionOfText(inputText()));
 }
 
 std::optional<TextLanguage> WindowBoxes::outputLanguage() const {
@@ -96,6 +110,7 @@ std::optional<TextLanguage> WindowBoxes::outputLanguage() const {
 
 void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection direction) {
     mPressedDirection = direction;
+    mInputDirection = direction;
     ShowInLanguage(mInput, SourceLanguage(direction));
     setOutputText(translation);
     setOutputStale(false);
