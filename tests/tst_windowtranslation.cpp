@@ -94,6 +94,8 @@ private slots:
     void boxesDrawTheGlyphFormsOfTheirLanguage_data();
     void boxesDrawTheGlyphFormsOfTheirLanguage();
     void translationIsKeptAndComesBackFromTheHistory();
+    void comparisonAndHistoryLeaveTheInputsSelection_data();
+    void comparisonAndHistoryLeaveTheInputsSelection();
     void damagedHistoryIsSaidInTheStatusLine();
 
 private:
@@ -660,6 +662,35 @@ void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
     QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"猫が好き"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
+}
+
+void TestWindowTranslation::comparisonAndHistoryLeaveTheInputsSelection_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("对比") << u"imgCompare"_s;
+    QTest::newRow("历史") << u"imgHistory"_s;
+}
+
+// The window that the button brings up takes the focus; when the main window is active again,
+// the input holds the selection it had.
+void TestWindowTranslation::comparisonAndHistoryLeaveTheInputsSelection() {
+    QFETCH(QString, button);
+    QVERIFY(ShowActive(mWindow.get()));
+    QTextEdit *input = box(u"txtTop"_s);
+    input->setPlainText(u"one two three"_s);
+    QTextCursor word = input->textCursor();
+    word.setPosition(4);
+    word.setPosition(7, QTextCursor::KeepAnchor);
+    input->setTextCursor(word);
+    QCOMPARE(QApplication::focusWidget(), input);
+
+    Click(mWindow.get(), button);
+    QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != mWindow.get());
+    QApplication::activeWindow()->close();
+    mWindow->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), mWindow.get());
+    QCOMPARE(QApplication::focusWidget(), input);
+    QCOMPARE(input->textCursor().selectionStart(), 4);
+    QCOMPARE(input->textCursor().selectionEnd(), 7);
 }
 
 // A damaged history file is moved aside and a new one started when the first translation is
