@@ -87,6 +87,7 @@ private slots:
     void escapeCancelsTheTranslationInProgress();
     void translationLeftStandingIsMarkedStaleUntilTheNextLands_data();
     void translationLeftStandingIsMarkedStaleUntilTheNextLands();
+    void translationLeftStandingIsReadAloudInItsOwnLanguage();
     void controlReturnTranslatesInTheTextsDirection_data();
     void controlReturnTranslatesInTheTextsDirection();
     void selectionWithoutAPrimarySelectionIsTheClipboard();
@@ -491,6 +492,33 @@ void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLand
     QCOMPARE(AccessibleDescription(output), description);
     QVERIFY2(DarkestInk(output) + 64 < staleInk,
              qPrintable(u"%1 against %2"_s.arg(DarkestInk(output)).arg(staleInk)));
+}
+
+// A press of 中 -> 日 that gives no translation leaves the Chinese one of 日 -> 中 in the lower
+// box, which is read aloud as Chinese: without the Japanese voice's data, reading it as Japanese
+// would say that voice is missing.
+void TestWindowTranslation::translationLeftStandingIsReadAloudInItsOwnLanguage() {
+    std::atomic<int> asked = 0;
+    const QTemporaryDir noVoiceData;
+    const QByteArray before = qgetenv("QUORVANE_VOICE_DATA_ROOT");
+    qputenv("QUORVANE_VOICE_DATA_ROOT", noVoiceData.path().toUtf8());
+    start([&asked](LoopbackServer::Exchange &exchange) {
+        exchange.send(LoopbackServer::response(
+            200, asked++ == 0 ? stand_in::ClassicPage(u"我喜欢猫。"_s) : "<html>busy</html>"));
+    });
+    qputenv("QUORVANE_VOICE_DATA_ROOT", before);
+    box(u"txtTop"_s)->setPlainText(u"猫が好きです。"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫。"_s);
+    box(u"txtTop"_s)->setPlainText(u"猫。"_s);
+    Click(mWindow.get(), u"imgCh2Ja"_s);
+    const auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);
+    const QString failed = status->line();
+    QCOMPARE(failed, NoTranslationMessage());
+
+    Click(mWindow.get(), u"imgReadOutput"_s);
+    QTRY_VERIFY(status->line() != failed);
+    QVERIFY2(!status->line().contains(u"日语"_s), qPrintable(status->line()));
 }
 
 void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {

@@ -50,6 +50,9 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
 void WindowBoxes::ShowInLanguage(RubyTextBox &box, TextLanguage language) {
     box.setFont(LanguageFont(language, box.parentWidget()->font()));
     (&box == &mInput ? mInputReadings : mOutputReadings).setLanguage(language);
+    if (&box == &mOutput) {
+        mOutputLanguage = language;
+    }
 }
 
 void WindowBoxes::ShowReadings(bool shown) {
@@ -105,7 +108,7 @@ TextLanguage WindowBoxes::inputLanguage() const {
 }
 
 std::optional<TextLanguage> WindowBoxes::outputLanguage() const {
-    return mPressedDirection ? std::optional(TargetLanguage(*mPressedDirection)) : std::nullopt;
+    return mOutputLanguage;
 }
 
 void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection direction) {

@@ -44,7 +44,8 @@ public:
     void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 
     // The language each box's text is drawn in, and read aloud in: the input's follows its text
-    // until a press; the output has none before a translation.
+    // until a press; the output has none before a translation, and keeps that of the translation
+    // it shows while a press runs or after one that gave none.
     TextLanguage inputLanguage() const;
     std::optional<TextLanguage> outputLanguage() const;
 
@@ -75,6 +76,8 @@ private:
     const QString mOutputDescription;
     // The direction of the last press, which gives the output its language.
     std::optional<TranslateDirection> mPressedDirection;
+    // The language the output's text is drawn in.
+    std::optional<TextLanguage> mOutputLanguage;
     // The direction that the input's text was last pressed in; without one, the input's language
     // follows its text.
     std::optional<TranslateDirection> mInputDirection;
