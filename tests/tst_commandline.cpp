@@ -231,6 +231,9 @@ void TestCommandLine::translatesFromTheTerminal_data() {
     QTest::newRow("--auto, hanzi only")
         << QStringList{u"--auto"_s, u"猫"_s} << none << page << 0 << QByteArray("译文\n")
         << QString() << u"猫"_s.toUtf8() << QByteArray("CHJA");
+    QTest::newRow("--auto, kanji only, a Japanese-only form among them")
+        << QStringList{u"--auto"_s, u"東京駅"_s} << none << page << 0 << QByteArray("译文\n")
+        << QString() << u"東京駅"_s.toUtf8() << QByteArray("JACH");
     QTest::newRow("references decoded")
         << QStringList{u"--ja2ch"_s, u"x"_s} << none
         << stand_in::ClassicPage(u"&lt;b&gt; &amp;&#x732B;"_s) << 0 << u"<b> &猫\n"_s.toUtf8()
@@ -1004,6 +1007,9 @@ void TestCommandLine::printsReadings_data() {
     QTest::newRow("--auto, no kana: Chinese")
         << QStringList{u"--auto"_s, u"东京很大"_s} << QByteArray()
         << u"东京[dōng jīng] 很[hěn] 大[dà]\n"_s;
+    QTest::newRow("--auto, kanji only, a Japanese-only form among them: Japanese")
+        << QStringList{u"--auto"_s, u"東京駅"_s} << QByteArray()
+        << u"東京[とうきょう] 駅[えき]\n"_s;
     QTest::newRow("words joined by spaces") << QStringList{u"--ja2ch"_s, u"今日は"_s, u"晴れ"_s}
                                             << QByteArray() << u"今日[きょう]は 晴[は]れ\n"_s;
     QTest::newRow("standard input, each line starting without a space")

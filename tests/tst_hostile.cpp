@@ -176,8 +176,8 @@ void TestHostile::translateCommandSurvivesTheServer_data() {
     QTest::addColumn<QString>("status");
     QTest::newRow("silence") << LoopbackServer::Script([](auto &exchange) {
         exchange.drip(QByteArray(10, ' '), 1s);
-    }) << true << u"翻译中 ..."_s;
-    QTest::newRow("redirect loop") << RedirectTo("/loop") << true << u"翻译中 ..."_s;
+    }) << true << u"翻译失败"_s;
+    QTest::newRow("redirect loop") << RedirectTo("/loop") << true << u"翻译失败"_s;
     QTest::newRow("error page") << LoopbackServer::sending(
                                        LoopbackServer::response(500, "<h1>down</h1>"))
                                 << false << u"错误:返回的页面中找不到译文"_s;
@@ -193,7 +193,8 @@ void TestHostile::translateCommandSurvivesTheServer() {
     Control<QTextEdit>(&window, u"txtTop"_s)->setPlainText(u"x"_s);
     const ModalBox box = AnswerModalBox([&window] { Click(&window, u"imgJa2Ch"_s); });
     QCOMPARE(!box.text.isEmpty(), failureBox);
-    QCOMPARE(Control<QTextEdit>(&window, u"rtbMsg"_s)->toPlainText(), status);
+    const QString shown = Control<QTextEdit>(&window, u"rtbMsg"_s)->toPlainText();
+    QVERIFY2(shown.startsWith(status), qPrintable(shown));
 }
 
 void TestHostile::pastedTextIsSentByteForByte_data() {

@@ -1,14 +1,17 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "support/GlyphForms.h"
 #include "support/ServiceStandIns.h"
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
+#include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 
 using namespace quorvane;
@@ -38,6 +41,7 @@ private slots:
     void membersHaveTheirStartValues();
     void shapeLeavesOutExactlyTheSixCornerPixels();
     void picturesAreDrawnForTheScreensPixelRatio();
+    void longStatusEndsInAnEllipsisAndIsWholeInItsTooltip();
 
 private:
     template <typename T = QWidget>
@@ -257,6 +261,37 @@ void TestMainWindow::picturesAreDrawnForTheScreensPixelRatio() {
         QCOMPARE(face.pixelColor(int(400 * expected), y), border);
     }
     QCOMPARE(face.pixelColor(int(400 * expected), int(expected)), QColor(Qt::white));
+}
+
+// The advice for a missing voice, beside a service's name, is longer than the room the line has:
+// what is shown ends in an ellipsis inside that room, and the tooltip holds all of it.
+void TestMainWindow::longStatusEndsInAnEllipsisAndIsWholeInItsTooltip() {
+    const QString advice =
+        u"朗读日语需要安装软件包 open-jtalk open-jtalk-mecab-naist-jdic "
+        u"hts-voice-nitech-jp-atr503-m001（在 Debian 的 contrib 部分）。"_s;
+    auto *status = control<StatusLine>(u"rtbMsg"_s);
+    status->setService(u"Google 翻译"_s, {});
+    status->setLine(advice);
+    const QString shown = status->toPlainText();
+    QVERIFY2(shown.endsWith(u'…') && advice.startsWith(shown.chopped(1)), qPrintable(shown));
+    QTextDocument tooltip;
+    tooltip.setHtml(status->toolTip());
+    QCOMPARE(tooltip.toPlainText(), advice);
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name),
+             advice + u"（Google 翻译）"_s);
+
+    // The line's ink reaches close to the service's name, and stops before the text area's end.
+    const QImage drawn = status->viewport()->grab().toImage();
+    int rightmostInk = -1;
+    for (int x = 0; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            if (qGray(drawn.pixel(x, y)) < qGray(kStatusGround.rgb()) - 64) {
+                rightmostInk = x;
+            }
+        }
+    }
+    QVERIFY2(rightmostInk > drawn.width() - 24 && rightmostInk < drawn.width() - 3,
+             qPrintable(u"ink up to %1 of %2"_s.arg(rightmostInk).arg(drawn.width())));
 }
 
 QTEST_MAIN(TestMainWindow)

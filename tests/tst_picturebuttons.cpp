@@ -11,6 +11,7 @@
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
 #include "ui/MakerInfo.h"
+#include "ui/StatusLine.h"
 #include "ui/frmMain.h"
 #include "voice/Voice.h"
 
@@ -293,7 +294,7 @@ void TestPictureButtons::speakerReadsTheInputOnTheSoundDevice() {
     const VoiceOrProblem voice = VoiceFor(TextLanguage::Japanese);
     Control<QTextEdit>(mWindow.get(), u"txtTop"_s)->setPlainText(u"猫がいる。"_s);
     Click(mWindow.get(), u"imgReadInput"_s);
-    QTRY_COMPARE(Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
+    QTRY_COMPARE(Control<StatusLine>(mWindow.get(), u"rtbMsg"_s)->line(),
                  u"错误:"_s + (voice.voice ? u"找不到声音设备，无法播放朗读。"_s : voice.problem));
 }
 

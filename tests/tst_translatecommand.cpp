@@ -2,6 +2,7 @@
 #include <netdb.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,7 @@ public:
         output = text;
         calls.append(u"output "_s + text);
     }
+    void setOutputStale(bool isStale) override { stale = isStale; }
     void setAnsweringService(const QString &, const QStringList &) override {}
     void showFailureMessage(const QString &text, const QString &cause) override {
         calls.append(u"failure"_s);
@@ -50,6 +52,7 @@ public:
     }
     QString failure;
     QString failureCause;
+    bool stale = false;
 };
 
 using stand_in::HeldService;
@@ -166,13 +169,15 @@ void TestTranslateCommand::cancelledTranslationLeavesTheBoxesAsTheyWere() {
     QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(sinceCancel.elapsed())));
     QCOMPARE(view.calls, (QStringList{u"status 翻译中 ..."_s, u"status 已取消"_s}));
     QCOMPARE(view.output, u"earlier"_s);
+    QVERIFY(view.stale);
     QVERIFY(!command.isRunning());
 
-    // The next press translates as usual.
+    // The next press translates as usual, and its translation is the input's.
     service.release();
     view.calls.clear();
     command.Run(TranslateDirection::Ja2Ch);
     QCOMPARE(view.output, u"试验"_s);
+    QVERIFY(!view.stale);
 }
 
 // A model's translation that was showing as it arrived gives way to the box's earlier text.
@@ -192,6 +197,7 @@ void TestTranslateCommand::cancelledStreamRestoresTheOutput() {
     stream.resume.release();
     QVERIFY(view.calls.contains(u"output 我喜欢"_s));
     QCOMPARE(view.output, u"earlier"_s);
+    QVERIFY(view.stale);
     QCOMPARE(view.calls.constLast(), u"status 已取消"_s);
 }
 
@@ -216,6 +222,11 @@ void TestTranslateCommand::failureNamesTheAddressAskedAndItsCause() {
     QVERIFY(!view.failureCause.contains(key));
     QVERIFY(view.calls.contains(u"cause "_s + view.failureCause));
     QCOMPARE(view.output, u"earlier"_s);
+    QVERIFY(view.stale);
+    // What the status line says when the box has gone: a failure, never a translation running.
+    const QStringList statuses = view.calls.filter(QRegularExpression(u"^status "_s));
+    QVERIFY2(statuses.constLast().startsWith(u"status 翻译失败"_s),
+             qPrintable(statuses.join(u'|')));
 }
 
 void TestTranslateCommand::unloadDuringTheExchangeAbandonsItAtOnce_data() {

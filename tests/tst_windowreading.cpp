@@ -173,7 +173,7 @@ void TestWindowReading::whatCannotBeReadIsToldOnTheStatusLine() {
     w.input.setPlainText(text);
     w.output.setPlainText(text);
     Click(&w.window, speaker);
-    QCOMPARE(w.status.toPlainText(), line);
+    QCOMPARE(w.status.line(), line);
     QCOMPARE(w.reading->readBox(), nullptr);
     QVERIFY(!ShowsReadingLook(Control<ImageControl>(&w.window, speaker)));
 }

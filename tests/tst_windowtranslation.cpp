@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -43,6 +44,22 @@ LoopbackServer::Script Serving429() {
 // 0xFFFFC0 in the 0x00BBGGRR form: red 192, green 255, blue 255, a pale cyan.
 const QColor kFlash(192, 255, 255);
 
+// The grey level of the darkest pixel the box's text area draws: 0 for black ink.
+int DarkestInk(QTextEdit *box) {
+    const QImage drawn = box->viewport()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+        }
+    }
+    return darkest;
+}
+
+QString AccessibleDescription(QWidget *widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
 }  // namespace
 
 class TestWindowTranslation : public QObject {
@@ -68,6 +85,9 @@ private slots:
     void secondClickDuringTheFlashIsIgnored();
     void secondClickDuringTheMessagePassTakesItsPlace();
     void escapeCancelsTheTranslationInProgress();
+    void translationLeftStandingIsMarkedStaleUntilTheNextLands_data();
+    void translationLeftStandingIsMarkedStaleUntilTheNextLands();
+    void translationLeftStandingIsReadAloudInItsOwnLanguage();
     void controlReturnTranslatesInTheTextsDirection_data();
     void controlReturnTranslatesInTheTextsDirection();
     void selectionWithoutAPrimarySelectionIsTheClipboard();
@@ -75,6 +95,8 @@ private slots:
     void boxesDrawTheGlyphFormsOfTheirLanguage_data();
     void boxesDrawTheGlyphFormsOfTheirLanguage();
     void translationIsKeptAndComesBackFromTheHistory();
+    void comparisonAndHistoryLeaveTheInputsSelection_data();
+    void comparisonAndHistoryLeaveTheInputsSelection();
     void damagedHistoryIsSaidInTheStatusLine();
 
 private:
@@ -158,8 +180,11 @@ void TestWindowTranslation::unreachableServiceShowsTheFailureBox() {
                  u"数量。如果还不能解决问题，请点帮助。"_s);
     // libcurl's own words on the refused connection, which name the address.
     QVERIFY2(failure.details.contains(QUrl(root).host()), qPrintable(failure.details));
+    // Once the box is closed, nothing is said to run: the line tells of the failure, and its
+    // tooltip holds the cause as the box's details gave it.
+    QVERIFY2(box(u"rtbMsg"_s)->toPlainText().startsWith(u"翻译失败"_s),
+             qPrintable(box(u"rtbMsg"_s)->toPlainText()));
     QVERIFY(box(u"rtbMsg"_s)->toolTip().contains(failure.details.toHtmlEscaped()));
-    QCOMPARE(box(u"rtbMsg"_s)->toPlainText(), u"翻译中 ..."_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译文"_s);
     QCOMPARE(mWindow->translateCommand().seconds(), seconds);
     QCOMPARE(mWindow->translateCommand().pageHtml(), QString());
@@ -423,6 +448,79 @@ void TestWindowTranslation::escapeCancelsTheTranslationInProgress() {
     QVERIFY(!mWindow->translateCommand().isRunning());
 }
 
+void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLands_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("Esc") << u"Esc"_s;
+    QTest::newRow("an edit during the translation") << u"edit"_s;
+    QTest::newRow("a failure") << u"failure"_s;
+}
+
+// A press that ends without a translation leaves the previous one under the new text: it stays,
+// greyed and described as old, and the next translation that lands is shown as the input's.
+void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLands() {
+    QFETCH(QString, ending);
+    std::atomic<int> asked = 0;
+    LoopbackServer failingFirst([&asked](LoopbackServer::Exchange &exchange) {
+        exchange.send(LoopbackServer::response(
+            200, asked++ == 0 ? "<html>busy</html>" : stand_in::ClassicPage(u"试验"_s)));
+    });
+    stand_in::HeldService held;
+    const LoopbackServer &server = ending == u"failure"_s ? failingFirst : held.server();
+    mWindow = std::make_unique<frmMain>(ServiceChain{stand_in::Classic(server.root())});
+    QVERIFY(ShowActive(mWindow.get()));
+    QTextEdit *input = box(u"txtTop"_s);
+    QTextEdit *output = box(u"txtDown"_s);
+    input->setPlainText(u"x"_s);
+    output->setPlainText(u"earlier"_s);
+    const QString description = AccessibleDescription(output);
+    const int freshInk = DarkestInk(output);
+    if (ending == u"Esc"_s) {
+        QTimer::singleShot(100, this, [this] { QTest::keyClick(mWindow.get(), Qt::Key_Escape); });
+    } else if (ending == u"edit"_s) {
+        QTimer::singleShot(100, this, [input] { input->textCursor().insertText(u"y"_s); });
+    }
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(output->toPlainText(), u"earlier"_s);
+    QCOMPARE(AccessibleDescription(output), u"旧译文"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(output)->text(QAccessible::Name), u"译文"_s);
+    const int staleInk = DarkestInk(output);
+    QVERIFY2(staleInk > freshInk + 64, qPrintable(u"%1 against %2"_s.arg(staleInk).arg(freshInk)));
+
+    held.release();
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(output->toPlainText(), u"试验"_s);
+    QCOMPARE(AccessibleDescription(output), description);
+    QVERIFY2(DarkestInk(output) + 64 < staleInk,
+             qPrintable(u"%1 against %2"_s.arg(DarkestInk(output)).arg(staleInk)));
+}
+
+// A press of 中 -> 日 that gives no translation leaves the Chinese one of 日 -> 中 in the lower
+// box, which is read aloud as Chinese: without the Japanese voice's data, reading it as Japanese
+// would say that voice is missing.
+void TestWindowTranslation::translationLeftStandingIsReadAloudInItsOwnLanguage() {
+    std::atomic<int> asked = 0;
+    const QTemporaryDir noVoiceData;
+    const QByteArray before = qgetenv("QUORVANE_VOICE_DATA_ROOT");
+    qputenv("QUORVANE_VOICE_DATA_ROOT", noVoiceData.path().toUtf8());
+    start([&asked](LoopbackServer::Exchange &exchange) {
+        exchange.send(LoopbackServer::response(
+            200, asked++ == 0 ? stand_in::ClassicPage(u"我喜欢猫。"_s) : "<html>busy</html>"));
+    });
+    qputenv("QUORVANE_VOICE_DATA_ROOT", before);
+    box(u"txtTop"_s)->setPlainText(u"猫が好きです。"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫。"_s);
+    box(u"txtTop"_s)->setPlainText(u"猫。"_s);
+    Click(mWindow.get(), u"imgCh2Ja"_s);
+    const auto *status = Control<StatusLine>(mWindow.get(), u"rtbMsg"_s);
+    const QString failed = status->line();
+    QCOMPARE(failed, NoTranslationMessage());
+
+    Click(mWindow.get(), u"imgReadOutput"_s);
+    QTRY_VERIFY(status->line() != failed);
+    QVERIFY2(!status->line().contains(u"日语"_s), qPrintable(status->line()));
+}
+
 void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("code");
@@ -430,6 +528,9 @@ void TestWindowTranslation::controlReturnTranslatesInTheTextsDirection_data() {
     QTest::newRow("katakana") << u"テスト"_s << QByteArray("JACH");
     QTest::newRow("halfwidth katakana") << u"ﾃｽﾄ"_s << QByteArray("JACH");
     QTest::newRow("hanzi only") << u"读书"_s << QByteArray("CHJA");
+    QTest::newRow("kanji only, a Japanese-only form among them")
+        << u"東京駅"_s << QByteArray("JACH");
+    QTest::newRow("kanji only, traditional forms") << u"東京"_s << QByteArray("CHJA");
     QTest::newRow("latin") << u"book"_s << QByteArray("CHJA");
 }
 
@@ -492,27 +593,42 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("press");  // a button, "Ctrl+Return", or "" for none
     QTest::addColumn<QString>("typedAfter");
+    QTest::addColumn<bool>("pastedOverAll");  // typedAfter pasted over the whole text
     QTest::addColumn<bool>("inputJapanese");
     QTest::addColumn<bool>("outputJapanese");
     // 直 and 骨 differ between the Japanese and the Chinese forms.
     const QString kana = u"直すの骨"_s;
     const QString hanzi = u"直骨"_s;
-    QTest::newRow("typed with kana") << kana << QString() << QString() << true << false;
-    QTest::newRow("typed without kana") << hanzi << QString() << QString() << false << false;
-    QTest::newRow("kana typed into Chinese") << hanzi << QString() << u"の"_s << true << false;
-    QTest::newRow("日 -> 中 on hanzi") << hanzi << u"imgJa2Ch"_s << QString() << true << false;
-    QTest::newRow("中 -> 日 on kana") << kana << u"imgCh2Ja"_s << QString() << false << true;
-    QTest::newRow("Ctrl+Return on kana") << kana << u"Ctrl+Return"_s << QString() << true << false;
+    // 駅 is written so in Japanese alone.
+    const QString kanji = u"直骨駅"_s;
+    QTest::newRow("typed with kana") << kana << QString() << QString() << false << true << false;
+    QTest::newRow("typed without kana")
+        << hanzi << QString() << QString() << false << false << false;
+    QTest::newRow("typed as kanji only, one of Japanese form")
+        << kanji << QString() << QString() << false << true << false;
+    QTest::newRow("kana typed into Chinese")
+        << hanzi << QString() << u"の"_s << false << true << false;
+    QTest::newRow("日 -> 中 on hanzi")
+        << hanzi << u"imgJa2Ch"_s << QString() << false << true << false;
+    QTest::newRow("中 -> 日 on kana")
+        << kana << u"imgCh2Ja"_s << QString() << false << false << true;
+    QTest::newRow("Ctrl+Return on kana")
+        << kana << u"Ctrl+Return"_s << QString() << false << true << false;
     QTest::newRow("Ctrl+Return on hanzi")
-        << hanzi << u"Ctrl+Return"_s << QString() << false << true;
+        << hanzi << u"Ctrl+Return"_s << QString() << false << false << true;
     QTest::newRow("kana typed after 中 -> 日")
-        << hanzi << u"imgCh2Ja"_s << u"の"_s << false << true;
+        << hanzi << u"imgCh2Ja"_s << u"の"_s << false << false << true;
+    QTest::newRow("kana pasted over all after 中 -> 日")
+        << hanzi << u"imgCh2Ja"_s << kana << true << true << true;
+    QTest::newRow("kanji of Japanese form pasted over all after 中 -> 日")
+        << hanzi << u"imgCh2Ja"_s << kanji << true << true << true;
 }
 
 void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     QFETCH(QString, text);
     QFETCH(QString, press);
     QFETCH(QString, typedAfter);
+    QFETCH(bool, pastedOverAll);
     QFETCH(bool, inputJapanese);
     QFETCH(bool, outputJapanese);
     using namespace glyph_forms;
@@ -530,7 +646,14 @@ void TestWindowTranslation::boxesDrawTheGlyphFormsOfTheirLanguage() {
     } else if (!press.isEmpty()) {
         Click(mWindow.get(), press);
     }
-    input->textCursor().insertText(typedAfter);
+    if (pastedOverAll) {
+        QGuiApplication::clipboard()->setText(typedAfter);
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->toPlainText(), typedAfter);
+    } else {
+        input->textCursor().insertText(typedAfter);
+    }
     QCOMPARE(DrawnOnlyLike(input, faces(inputJapanese), faces(!inputJapanese)), QString());
     if (!press.isEmpty()) {
         QCOMPARE(output->toPlainText(), u"直骨"_s);
@@ -567,6 +690,35 @@ void TestWindowTranslation::translationIsKeptAndComesBackFromTheHistory() {
     QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"猫が好き"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫"_s);
+}
+
+void TestWindowTranslation::comparisonAndHistoryLeaveTheInputsSelection_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("对比") << u"imgCompare"_s;
+    QTest::newRow("历史") << u"imgHistory"_s;
+}
+
+// The window that the button brings up takes the focus; when the main window is active again,
+// the input holds the selection it had.
+void TestWindowTranslation::comparisonAndHistoryLeaveTheInputsSelection() {
+    QFETCH(QString, button);
+    QVERIFY(ShowActive(mWindow.get()));
+    QTextEdit *input = box(u"txtTop"_s);
+    input->setPlainText(u"one two three"_s);
+    QTextCursor word = input->textCursor();
+    word.setPosition(4);
+    word.setPosition(7, QTextCursor::KeepAnchor);
+    input->setTextCursor(word);
+    QCOMPARE(QApplication::focusWidget(), input);
+
+    Click(mWindow.get(), button);
+    QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != mWindow.get());
+    QApplication::activeWindow()->close();
+    mWindow->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), mWindow.get());
+    QCOMPARE(QApplication::focusWidget(), input);
+    QCOMPARE(input->textCursor().selectionStart(), 4);
+    QCOMPARE(input->textCursor().selectionEnd(), 7);
 }
 
 // A damaged history file is moved aside and a new one started when the first translation is

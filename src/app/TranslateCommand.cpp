@@ -72,11 +72,13 @@ bool TranslateCommand::PressStands() const {
     return !mPress->cancelled && mView.inputText() == mPress->text;
 }
 
-// The boxes as they were before the press; a press that takes its place says what it does.
+// The boxes as they were before the press, the output no longer the input's translation; a press
+// that takes its place says what it does.
 void TranslateCommand::EndCancelledPress() {
     if (mPress->outputChanged) {
         mView.setOutputText(mPress->outputBefore);
     }
+    mView.setOutputStale(true);
     if (!mNextPress) {
         mView.setStatusText(CancelledStatus());
     }
@@ -126,6 +128,7 @@ void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &c
         return;
     }
     mView.setOutputText(*result.translation);
+    mView.setOutputStale(false);
     const Service *answered = ServiceNamed(result.service);
     mView.setAnsweringService(answered ? answered->displayName.toString() : QString(),
                               result.fallbacks);
@@ -136,8 +139,10 @@ void TranslateCommand::ShowResult(TranslateResult &result, const ServiceChain &c
     }
 }
 
-// The status line and its cause, and the box where the outcome has one.
+// The status line and its cause, and the box where the outcome has one; the output stays as it
+// was, no longer the input's translation.
 void TranslateCommand::ShowFailure(const OutcomeWords &words, const QString &cause) {
+    mView.setOutputStale(true);
     mView.setStatusText(words.status);
     mView.setStatusCause(cause);
     if (!words.message.isEmpty()) {
@@ -179,8 +184,10 @@ void TranslateCommand::ShowArrived(const QString &arrived) {
     if (mAbandoned || !PressStands()) {
         return;
     }
-    mPress->outputChanged = true;
     mView.setOutputText(arrived);
+    if (!std::exchange(mPress->outputChanged, true)) {
+        mView.setOutputStale(false);
+    }
 }
 
 void TranslateCommand::Abandon() {

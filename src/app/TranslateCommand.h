@@ -30,6 +30,9 @@ public:
     virtual void setStatusCause(const QString &cause) = 0;
     virtual QString outputText() const = 0;
     virtual void setOutputText(const QString &text) = 0;
+    // Whether the output box's text is a translation of some text other than the input's: one
+    // that a cancelled or failed press left standing. It stays until a translation lands.
+    virtual void setOutputStale(bool stale) = 0;
     // The service that gave the translation shown, as the window names it ("" for none), and why
     // the services before it in the chain did not.
     virtual void setAnsweringService(const QString &service, const QStringList &fallbacks) = 0;
@@ -65,7 +68,7 @@ public:
     void Run(TranslateDirection direction);
     bool isRunning() const { return mRunning; }
     // Ends the translation in progress: nothing of it lands, the output box shows what it showed
-    // before, and the status line says so.
+    // before, marked as stale, and the status line says so.
     void Cancel();
     // The input box changed: a translation of another text is cancelled, never shown under it.
     void InputEdited();

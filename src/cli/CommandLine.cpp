@@ -21,7 +21,8 @@ struct Directions {
                              QStringLiteral("Translate Chinese to Japanese.")};
     QCommandLineOption automatic{QStringLiteral("auto"),
                                  QStringLiteral("Translate Japanese to Chinese if the text has any "
-                                                "kana, else Chinese to Japanese.")};
+                                                "kana or a kanji form that only Japanese writes "
+                                                "(駅, 図), else Chinese to Japanese.")};
 };
 
 QCommandLineOption ServiceOption() {
@@ -57,7 +58,8 @@ struct SpeakOptions {
         QStringLiteral("speak"),
         QStringLiteral("Read the text aloud instead of translating it, offline: as Japanese "
                        "with --ja2ch, as Chinese with --ch2ja, and with --auto as Japanese if "
-                       "it has any kana. Open JTalk reads Japanese, espeak-ng Chinese.")};
+                       "it has any kana or Japanese-only kanji. Open JTalk reads Japanese, "
+                       "espeak-ng Chinese.")};
     QCommandLineOption speakTo{
         QStringLiteral("speak-to"),
         QStringLiteral("Read the text aloud into the WAV file FILE instead of playing it."),
@@ -96,9 +98,9 @@ QCommandLineOption ReadingsOption() {
     return {QStringLiteral("readings"),
             QStringLiteral("Print the text's readings instead of translating it, without the "
                            "network: hiragana over Japanese kanji (--ja2ch), pinyin over Chinese "
-                           "(--ch2ja), or by the text (--auto: any kana means Japanese). Each "
-                           "reading follows its word in square brackets, as flash-card programs "
-                           "read: 今日[きょう]は 晴[は]れです。")};
+                           "(--ch2ja), or by the text (--auto: as Japanese if it has any kana or "
+                           "Japanese-only kanji). Each reading follows its word in square "
+                           "brackets, as flash-card programs read: 今日[きょう]は 晴[は]れです。")};
 }
 
 struct HistoryOptions {

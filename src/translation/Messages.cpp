@@ -99,10 +99,12 @@ OutcomeWords WordsOf(const TranslateResult &result, const ServiceChain &chain,
     const QString reason = result.serviceError.isEmpty() ? result.reason : result.serviceError;
     const bool window = reader == MessageReader::Window;
     switch (result.outcome) {
-        case TranslateOutcome::NoData:
-            return {BusyStatus(),
+        case TranslateOutcome::NoData: {
+            const QString noData = u"没有从 %1 收到数据"_s.arg(result.asked);
+            return {u"翻译失败："_s + noData,
                     FailureMessage(result.asked, reader, HelpPageOf(result.service, chain)),
-                    u"没有从 %1 收到数据"_s.arg(result.asked) + Because(reason)};
+                    noData + Because(reason)};
+        }
         case TranslateOutcome::NoKey:
             return {NoKeyStatus(), NoKeyMessage(chain, reader), u"这个翻译服务需要密钥。"_s};
         case TranslateOutcome::KeyRefused:

@@ -40,7 +40,7 @@ struct OutcomeWords {
 // translation.
 OutcomeWords WordsOf(const TranslateResult &result, const ServiceChain &chain,
                      MessageReader reader);
-// The status line while a translation runs, which no data leaves standing.
+// The status line while a translation runs.
 QString BusyStatus();
 // The status line after the user cancelled a translation.
 QString CancelledStatus();

@@ -8,7 +8,8 @@ namespace quorvane {
 
 enum class TranslateDirection { Ja2Ch, Ch2Ja };
 
-// The direction for a text typed without choosing one: kana mean Japanese source text.
+// The direction for a text typed without choosing one: kana, or a kanji form that only Japanese
+// writes (駅, 図), mean Japanese source text.
 TranslateDirection DirectionOfText(const QString &text);
 
 constexpr TextLanguage SourceLanguage(TranslateDirection direction) {

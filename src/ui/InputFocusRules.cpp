@@ -1,5 +1,6 @@
 #include "ui/InputFocusRules.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextEdit>
@@ -28,12 +29,23 @@ void InputFocusRules::txtTop_GotFocus(Qt::FocusReason reason) {
     }
 }
 
+bool InputFocusRules::KeepsSelection(Qt::FocusReason reason) const {
+    return reason == Qt::PopupFocusReason ||
+           (reason == Qt::ActiveWindowFocusReason && mLeftForOwnWindow);
+}
+
+// When the window loses the focus, the window that takes it is already the active one: none when
+// another program's.
 bool InputFocusRules::eventFilter(QObject *watched, QEvent *event) {
     if (watched == txtTop && event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::PopupFocusReason) {
+        if (!KeepsSelection(reason)) {
             txtTop_GotFocus(reason);
         }
+    } else if (watched == txtTop && event->type() == QEvent::FocusOut) {
+        mLeftForOwnWindow =
+            static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason &&
+            QApplication::activeWindow() != nullptr;
     } else if (watched == mTextArea && event->type() == QEvent::MouseButtonPress &&
                std::exchange(mSwallowFocusClick, false)) {
         return true;

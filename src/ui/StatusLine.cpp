@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QtMath>
 
 namespace quorvane {
 
@@ -46,13 +47,36 @@ StatusLine::StatusLine(const QString &name, QRect geometry, const QColor &ground
 
 // The name's change is what tells a screen reader to speak the line.
 void StatusLine::setLine(const QString &text) {
-    setPlainText(text);
-    setToolTip({});
+    mLine = text;
+    mCause.clear();
+    ShowLine();
     Announce();
 }
 
 void StatusLine::setCause(const QString &cause) {
-    setToolTip(PlainToolTip(cause));
+    mCause = cause;
+    ShowLine();
+}
+
+void StatusLine::ShowLine() {
+    const qreal room = viewport()->width() - 2 * document()->documentMargin();
+    const QString shown = fontMetrics().elidedText(mLine, Qt::ElideRight, qFloor(room));
+    if (shown != toPlainText()) {
+        setPlainText(shown);
+    }
+    QStringList tip;
+    if (shown != mLine) {
+        tip.append(mLine);
+    }
+    if (!mCause.isEmpty()) {
+        tip.append(mCause);
+    }
+    setToolTip(PlainToolTip(tip.join(u'\n')));
+}
+
+void StatusLine::resizeEvent(QResizeEvent *event) {
+    QTextEdit::resizeEvent(event);
+    ShowLine();
 }
 
 // The service takes the line's right end, and the line's text keeps to the rest.
@@ -65,6 +89,7 @@ void StatusLine::setService(const QString &service, const QString &fallback) {
     mService->setGeometry(this->width() - width, 0, width, height());
     mService->setVisible(!service.isEmpty());
     setViewportMargins(0, 0, width, 0);
+    ShowLine();
     setAccessibleDescription(fallback.isEmpty() ? u"状态"_s : u"状态。"_s + fallback);
     Announce();
 }
@@ -74,7 +99,7 @@ QString StatusLine::service() const {
 }
 
 QString StatusLine::spokenLine() const {
-    return service().isEmpty() ? toPlainText() : u"%1（%2）"_s.arg(toPlainText(), service());
+    return service().isEmpty() ? mLine : u"%1（%2）"_s.arg(mLine, service());
 }
 
 void StatusLine::Announce() {

@@ -84,7 +84,7 @@ public:
     }
 
 private:
-    QString line() const { return static_cast<StatusLine *>(widget())->toPlainText(); }
+    QString line() const { return static_cast<StatusLine *>(widget())->line(); }
 };
 
 // The window, without the children that are hidden for good: the picture holders' container.

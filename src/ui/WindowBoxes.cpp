@@ -3,6 +3,7 @@
 #include "config/Configuration.h"
 
 #include <QApplication>
+#include <QTextDocument>
 
 #include "ui/MessageBoxes.h"
 #include "ui/RubyTextBox.h"
@@ -17,6 +18,13 @@ using namespace Qt::StringLiterals;
 
 const QColor kFlashColour(192, 255, 255);  // pale cyan
 
+// `colour` in the box's `role`, or the application's colour there.
+void SetColour(QWidget &box, QPalette::ColorRole role, const std::optional<QColor> &colour) {
+    QPalette palette = box.palette();
+    palette.setColor(role, colour.value_or(QApplication::palette(&box).color(role)));
+    box.setPalette(palette);
+}
+
 }  // namespace
 
 WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status,
@@ -26,7 +34,11 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
       mStatus(status),
       mWindow(window),
       mInputReadings(*new BoxReadings(input, annotate)),
-      mOutputReadings(*new BoxReadings(output, annotate)) {
+      mOutputReadings(*new BoxReadings(output, annotate)),
+      mOutputDescription(output.accessibleDescription()) {
+    QObject::connect(
+        input.document(), &QTextDocument::contentsChange, &input,
+        [this](int from, int removed, int added) { InputContentsChanged(from, removed, added); });
     for (BoxReadings *readings : {&mInputReadings, &mOutputReadings}) {
         QObject::connect(readings, &BoxReadings::failed, readings,
                          [this](const QString &problem) { ReportReadingsProblem(problem); });
@@ -38,6 +50,9 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
 void WindowBoxes::ShowInLanguage(RubyTextBox &box, TextLanguage language) {
     box.setFont(LanguageFont(language, box.parentWidget()->font()));
     (&box == &mInput ? mInputReadings : mOutputReadings).setLanguage(language);
+    if (&box == &mOutput) {
+        mOutputLanguage = language;
+    }
 }
 
 void WindowBoxes::ShowReadings(bool shown) {
@@ -68,28 +83,40 @@ void WindowBoxes::ReportReadingsProblem(const QString &problem) {
 void WindowBoxes::Pressed(TranslateDirection direction) {
     mPressedDirection = direction;
     if (!mInput.document()->isEmpty()) {
+        mInputDirection = direction;
         ShowInLanguage(mInput, SourceLanguage(direction));
     }
 }
 
+// The document counts one more character than its text: the last paragraph's end, which no edit
+// removes.
+void WindowBoxes::InputContentsChanged(int from, int removed, int added) {
+    const int textBefore = mInput.document()->characterCount() - 1 - added + removed;
+    if (from == 0 && textBefore > 0 && removed >= textBefore) {
+        mInputDirection.reset();
+    }
+}
+
 void WindowBoxes::InputChanged() {
-    if (!mPressedDirection) {
+    if (!mInputDirection) {
         ShowInLanguage(mInput, inputLanguage());
     }
 }
 
 TextLanguage WindowBoxes::inputLanguage() const {
-    return SourceLanguage(mPressedDirection ? *mPressedDirection : DirectionOfText(inputText()));
+    return SourceLanguage(mInputDirection ? *mInputDirection : DirectionOfText(inputText()));
 }
 
 std::optional<TextLanguage> WindowBoxes::outputLanguage() const {
-    return mPressedDirection ? std::optional(TargetLanguage(*mPressedDirection)) : std::nullopt;
+    return mOutputLanguage;
 }
 
 void WindowBoxes::ShowTranslation(const QString &translation, TranslateDirection direction) {
     mPressedDirection = direction;
+    mInputDirection = direction;
     ShowInLanguage(mInput, SourceLanguage(direction));
     setOutputText(translation);
+    setOutputStale(false);
 }
 
 void WindowBoxes::ShowKept(const QString &source, const QString &translation,
@@ -103,11 +130,7 @@ QString WindowBoxes::inputText() const {
 }
 
 void WindowBoxes::setInputHighlighted(bool highlighted) {
-    QPalette palette = mInput.palette();
-    palette.setColor(QPalette::Base, highlighted
-                                         ? kFlashColour
-                                         : QApplication::palette(&mInput).color(QPalette::Base));
-    mInput.setPalette(palette);
+    SetColour(mInput, QPalette::Base, highlighted ? std::optional(kFlashColour) : std::nullopt);
 }
 
 void WindowBoxes::setStatusText(const QString &text) {
@@ -125,6 +148,15 @@ QString WindowBoxes::outputText() const {
 void WindowBoxes::setOutputText(const QString &text) {
     ShowInLanguage(mOutput, TargetLanguage(*mPressedDirection));
     mOutput.setPlainText(text);
+}
+
+// Greyed as the platform greys a disabled box's text; an empty box has nothing to mark.
+void WindowBoxes::setOutputStale(bool stale) {
+    const bool marked = stale && !mOutput.document()->isEmpty();
+    SetColour(mOutput, QPalette::Text,
+              marked ? std::optional(mOutput.palette().color(QPalette::Disabled, QPalette::Text))
+                     : std::nullopt);
+    mOutput.setAccessibleDescription(marked ? u"旧译文"_s : mOutputDescription);
 }
 
 void WindowBoxes::setAnsweringService(const QString &service, const QStringList &fallbacks) {

@@ -199,7 +199,7 @@ void frmMain::CreateControls() {
 
     rtbMsg =
         new StatusLine(QStringLiteral("rtbMsg"), QRect(240, 104, 433, 17), kStatusGround, this);
-    rtbMsg->setPlainText(QStringLiteral("状态:就绪"));
+    rtbMsg->setLine(QStringLiteral("状态:就绪"));
 
     chkTop = new QCheckBox(QStringLiteral("窗口置顶"), this);
     chkTop->setObjectName(QStringLiteral("chkTop"));

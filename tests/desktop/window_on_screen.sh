@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window as a user sees it: see-through top corners, its frame, gradient and status line;
-# the 服务 and 历史 hotspots where their labels are.
+# the 服务 and 历史 hotspots where their labels are, and the input's selection kept across 历史.
 source "$(dirname "$0")/lib.sh"
 
 start_window_manager
@@ -23,11 +23,21 @@ expect_pixel "$shot" $((X + 760)) $((Y + 112)) "184,219,250" "check box ground"
 # The 服务 label is drawn left of 帮助, and a click on it opens the services dialog.
 click_on services
 expect_services_dialog "a click on 服务"
-# 历史, drawn beside 对比, opens the history window, which Escape closes.
+# 历史, drawn beside 对比, opens the history window, which Escape closes. The input box, active
+# again, holds the selection it had: a copy takes the selected part, not the whole text.
+click_on input
+sleep 0.3
+xdotool type --delay 50 "abcdef"
+xdotool key shift+Left shift+Left shift+Left
 click_on history
 history=$(timeout 10 xdotool search --sync --onlyvisible --name '^翻译历史' | head -n 1) ||
     fail "a click on 历史 did not open the history window"
 xdotool windowactivate --sync "$history" key --clearmodifiers Escape
 wait_until 5 sh -c "! xdotool search --onlyvisible --name '^翻译历史' >/dev/null" ||
     fail "Escape did not close the history window"
+wait_until 5 sh -c "[ \"\$(xdotool getactivewindow)\" = $WIN ]" ||
+    fail "the window did not become active again"
+xdotool key ctrl+c
+wait_until 5 sh -c '[ "$(xclip -o -selection clipboard)" = def ]' ||
+    fail "the input's selection after 历史 is '$(xclip -o -selection clipboard)', not 'def'"
 echo "window on screen: ok"
