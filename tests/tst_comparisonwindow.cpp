@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "support/GlyphForms.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
@@ -53,6 +55,7 @@ private slots:
     void emptyInputFlashesAndOpensNothing();
     void controlShiftReturnCompares();
     void eachServiceThatAnsweredIsKept();
+    void windowsOwnTranslationIsKeptOnce();
 
 private:
     void start(const ServiceChain &chain);
@@ -274,6 +277,39 @@ void TestComparisonWindow::eachServiceThatAnsweredIsKept() {
     }
     QCOMPARE(kept,
              (QMap<QString, QString>{{u"classic"_s, u"经典"_s}, {u"libretranslate"_s, u"自由"_s}}));
+}
+
+// The window's translation and the comparison's by the same service are one translation: one
+// row. Another service's, and a translation of another text, are rows of their own.
+void TestComparisonWindow::windowsOwnTranslationIsKeptOnce() {
+    const QTemporaryDir dataHome;
+    const QByteArray before = qgetenv(user_homes::kDataHome);
+    qputenv(user_homes::kDataHome, dataHome.path().toUtf8());
+    LoopbackServer classic([](LoopbackServer::Exchange &exchange) {
+        const QString text = ClassicText(exchange.request());
+        exchange.send(LoopbackServer::response(200, stand_in::ClassicPage(u"译"_s + text)));
+    });
+    LoopbackServer libre(Serving(200, R"({"translatedText":"自由"})"));
+    start({stand_in::Classic(classic.root()), stand_in::Choice(u"libretranslate"_s, libre.root())});
+    qputenv(user_homes::kDataHome, before);
+    box(u"txtTop"_s)->setPlainText(u"ねこ"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译ねこ"_s);
+    Click(mWindow.get(), u"imgCompare"_s);
+    QTRY_VERIFY(state(0) != kWaiting && state(1) != kWaiting);
+    compare(u"いぬ"_s);
+    QTRY_VERIFY(state(0) != kWaiting && state(1) != kWaiting);
+    QCOMPARE(classic.requests().size(), 3);
+    mWindow.reset();  // writes what it still holds
+
+    History store(QDir(dataHome.filePath(user_homes::kOwnFolder)).filePath(u"history.db"_s));
+    QStringList kept;
+    for (const HistoryEntry &entry : store.Find({})) {
+        kept.append(entry.service + u' ' + entry.source + u' ' + entry.translation);
+    }
+    kept.sort();
+    QCOMPARE(kept, (QStringList{u"classic いぬ 译いぬ"_s, u"classic ねこ 译ねこ"_s,
+                                u"libretranslate いぬ 自由"_s, u"libretranslate ねこ 自由"_s}));
 }
 
 QTEST_MAIN(TestComparisonWindow)

@@ -42,6 +42,7 @@ private slots:
     void searchNarrowsAsItIsTyped();
     void doubleClickHandsTheEntryBack();
     void copyAndDeleteTakeTheSelectedEntry();
+    void translationKeptOnceIsKeptAgainOnceDeleted();
     void deleteKeyRemovesFromTheListOnly();
     void clearAsksFirst();
     void switchingOffIsKeptAndOffersToClear();
@@ -151,6 +152,20 @@ void TestHistoryWindow::copyAndDeleteTakeTheSelectedEntry() {
     QCOMPARE(Sources(), (QStringList{u"ありがとうございます"_s, u"猫が好きです"_s}));
     QCOMPARE(mHistory->store().Find(u"天气"_s).size(), 0);
     QCOMPARE(mHistory->store().Find({}).size(), 2);
+}
+
+// The newest translation, given again by its service, stays one row; deleted, it is kept at the
+// next translation.
+void TestHistoryWindow::translationKeptOnceIsKeptAgainOnceDeleted() {
+    Keep(TranslateDirection::Ja2Ch, u"ありがとうございます"_s, u"谢谢"_s);
+    mHistory->store().Flush();
+    QCOMPARE(mHistory->store().Find({}).size(), 3);
+    Select(0);
+    Click(mWindow.get(), u"btnDelete"_s);
+    Keep(TranslateDirection::Ja2Ch, u"ありがとうございます"_s, u"谢谢"_s);
+    mHistory->store().Flush();
+    QTRY_COMPARE(Sources(),
+                 (QStringList{u"ありがとうございます"_s, u"今天天气很好"_s, u"猫が好きです"_s}));
 }
 
 // Delete removes the selected entry where the list has the focus, not where a button or the

@@ -179,7 +179,7 @@ void HistoryWindow::RemoveSelected() {
         return;
     }
     const int row = int(entry - mShown.constData());
-    mHistory.store().Remove(entry->id);
+    mHistory.Remove(*entry);
     delete mEntries->takeTopLevelItem(row);
     mShown.removeAt(row);
 }
@@ -188,7 +188,7 @@ void HistoryWindow::AskToClear(const QString &question) {
     if (QMessageBox::question(this, u"Quorvane"_s, question) != QMessageBox::Yes) {
         return;
     }
-    mHistory.store().Clear();
+    mHistory.Clear();
     mShown.clear();
     mEntries->clear();
 }
