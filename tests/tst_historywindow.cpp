@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -39,6 +40,8 @@ private slots:
     void init();
     void cleanup();
     void newestFirstWithTimeDirectionAndService();
+    void timeDirectionAndServiceAreNotCut_data();
+    void timeDirectionAndServiceAreNotCut();
     void searchNarrowsAsItIsTyped();
     void doubleClickHandsTheEntryBack();
     void copyAndDeleteTakeTheSelectedEntry();
@@ -108,6 +111,39 @@ void TestHistoryWindow::newestFirstWithTimeDirectionAndService() {
     QCOMPARE(second->text(1), u"中 -> 日"_s);
     QCOMPARE(second->text(2), u"Google"_s);
     QCOMPARE(second->text(4), u"今日はいい天気です"_s);
+}
+
+// Each row's time, direction and service fit their columns, where Qt would otherwise cut them
+// with an ellipsis: as wide as a twin of the list makes them when told to fit their contents. In
+// the window's font, and in one half as large again, as a screen of more dots per inch has it.
+void TestHistoryWindow::timeDirectionAndServiceAreNotCut_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("the window's font") << 1.0;
+    QTest::newRow("one half larger") << 1.5;
+}
+
+void TestHistoryWindow::timeDirectionAndServiceAreNotCut() {
+    QFETCH(double, scale);
+    QFont font = mWindow->font();
+    font.setPixelSize(qRound(QFontInfo(font).pixelSize() * scale));
+    mWindow->setFont(font);
+    QTreeWidget twin;
+    twin.setFont(entries()->font());
+    twin.setRootIsDecorated(false);
+    twin.setHeaderItem(entries()->headerItem()->clone());
+    for (int row = 0; row < entries()->topLevelItemCount(); ++row) {
+        twin.addTopLevelItem(entries()->topLevelItem(row)->clone());
+    }
+    twin.resize(entries()->size());
+    twin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&twin));
+    for (int column = 0; column < 3; ++column) {
+        twin.resizeColumnToContents(column);
+        QVERIFY2(entries()->header()->sectionSize(column) >= twin.header()->sectionSize(column),
+                 qPrintable(u"column %1: %2 pixels for %3"_s.arg(column)
+                                .arg(entries()->header()->sectionSize(column))
+                                .arg(twin.header()->sectionSize(column))));
+    }
 }
 
 void TestHistoryWindow::searchNarrowsAsItIsTyped() {
