@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -47,6 +49,7 @@ private slots:
     void cleanup();
     void cardsFillAsTheirAnswersCome();
     void streamedTextFillsItsCardAsItArrives();
+    void longTranslationShowsWholeWhileTheWindowHasRoom();
     void everyFailureIsToldOnItsCard();
     void useShowsTheTranslationInTheLowerBox_data();
     void useShowsTheTranslationInTheLowerBox();
@@ -128,6 +131,27 @@ void TestComparisonWindow::streamedTextFillsItsCardAsItArrives() {
     QTRY_VERIFY(state(0).startsWith(u"总计耗时: "_s));
     QCOMPARE(cardText(0)->toPlainText(), u"你好"_s);
     QVERIFY(Control(card(0), u"btnUse"_s)->isEnabled());
+}
+
+// A translation of many lines takes the height it needs: no scroll bar of its card hides a line
+// while the window has room, and the window has no scroll bar either.
+void TestComparisonWindow::longTranslationShowsWholeWhileTheWindowHasRoom() {
+    const QString translation = u"今天天气很好，我们去公园散步吧。"_s.repeated(14);
+    LoopbackServer libre(Serving(200, R"({"translatedText":")" + translation.toUtf8() + R"("})"));
+    LoopbackServer classic(Serving(200, stand_in::ClassicPage(u"短"_s)));
+    start({stand_in::Choice(u"libretranslate"_s, libre.root()), stand_in::Classic(classic.root())});
+    compare(u"猫が好き"_s);
+    QTRY_COMPARE(cardText(0)->toPlainText(), translation);
+    QTRY_COMPARE(cardText(1)->toPlainText(), u"短"_s);
+    QTest::qWait(50);
+    QTextEdit *text = cardText(0);
+    QVERIFY2(text->document()->size().height() > 3 * text->fontMetrics().height(),
+             "the translation is not of many lines");
+    QVERIFY2(text->document()->size().height() <= text->viewport()->height(),
+             qPrintable(u"%1 pixels of text in %2"_s.arg(text->document()->size().height())
+                            .arg(text->viewport()->height())));
+    const auto *scroll = comparison()->findChild<QScrollArea *>();
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 // Each card says in the window's words why its service gave nothing, with the cause; no box
