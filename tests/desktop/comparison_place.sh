@@ -24,7 +24,8 @@ frame_of() {
         /Width/ { w = $2 } /Height/ { h = $2 } END { print x, y, w, h }')
     read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS |
         sed -n 's/.*= //p' | tr -d ',')
-    echo "$((x - ${left:-0})) $((y - ${top:-0})) $((x + width + ${right:-0})) $((y + height + ${bottom:-0}))"
+    left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
+    echo "$((x - left)) $((y - top)) $((x + width + right)) $((y + height + bottom))"
 }
 
 # Compares the input box's text, by the keyboard, and sets COMPARISON to its window once framed.
@@ -46,13 +47,15 @@ expect_place() {
     read -ra main < <(frame_of "$WIN")
     read -ra comparison < <(frame_of "$COMPARISON")
     screenshot "$shot"
-    local where="window ${main[*]}, comparison ${comparison[*]}, screen ${screen_width}x$screen_height ($shot)"
+    local where="window ${main[*]}, comparison ${comparison[*]}"
+    where+=", screen ${screen_width}x$screen_height ($shot)"
     [ "${comparison[0]}" -ge 0 ] && [ "${comparison[1]}" -ge 0 ] &&
         [ "${comparison[2]}" -le "$screen_width" ] && [ "${comparison[3]}" -le "$screen_height" ] ||
         fail "the comparison window is not wholly on the screen: $where"
     local width=$((comparison[2] - comparison[0]))
     local fits=false
-    if [ $((screen_width - main[2])) -ge $((gap + width)) ] || [ "${main[0]}" -ge $((gap + width)) ]; then
+    if [ $((screen_width - main[2])) -ge $((gap + width)) ] ||
+        [ "${main[0]}" -ge $((gap + width)) ]; then
         fits=true
     fi
     case $place in

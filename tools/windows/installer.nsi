@@ -1,7 +1,8 @@
 ; Quorvane's installer: a per-user install without administrator rights, a Start-menu entry, an
 ; uninstaller that keeps the user's settings and history unless asked; /S installs silently.
 ; makensis -DVERSION=X.Y.Z.W -DAPPDIR=<folder of the program> -DOUTFILE=<setup.exe>
-;          -DFILELIST=<the uninstaller's list> -DINSTALLED_KIB=<the folder's size in KiB> installer.nsi
+;          -DFILELIST=<the uninstaller's list> -DINSTALLED_KIB=<the folder's size in KiB>
+;          installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
