@@ -1,8 +1,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -10,6 +13,7 @@
 #include "support/GlyphForms.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "translation/Comparison.h"
 #include "translation/Messages.h"
@@ -45,6 +49,7 @@ private slots:
     void cleanup();
     void cardsFillAsTheirAnswersCome();
     void streamedTextFillsItsCardAsItArrives();
+    void longTranslationShowsWholeWhileTheWindowHasRoom();
     void everyFailureIsToldOnItsCard();
     void useShowsTheTranslationInTheLowerBox_data();
     void useShowsTheTranslationInTheLowerBox();
@@ -53,6 +58,7 @@ private slots:
     void emptyInputFlashesAndOpensNothing();
     void controlShiftReturnCompares();
     void eachServiceThatAnsweredIsKept();
+    void windowsOwnTranslationIsKeptOnce();
 
 private:
     void start(const ServiceChain &chain);
@@ -125,6 +131,27 @@ void TestComparisonWindow::streamedTextFillsItsCardAsItArrives() {
     QTRY_VERIFY(state(0).startsWith(u"总计耗时: "_s));
     QCOMPARE(cardText(0)->toPlainText(), u"你好"_s);
     QVERIFY(Control(card(0), u"btnUse"_s)->isEnabled());
+}
+
+// A translation of many lines takes the height it needs: no scroll bar of its card hides a line
+// while the window has room, and the window has no scroll bar either.
+void TestComparisonWindow::longTranslationShowsWholeWhileTheWindowHasRoom() {
+    const QString translation = u"今天天气很好，我们去公园散步吧。"_s.repeated(14);
+    LoopbackServer libre(Serving(200, R"({"translatedText":")" + translation.toUtf8() + R"("})"));
+    LoopbackServer classic(Serving(200, stand_in::ClassicPage(u"短"_s)));
+    start({stand_in::Choice(u"libretranslate"_s, libre.root()), stand_in::Classic(classic.root())});
+    compare(u"猫が好き"_s);
+    QTRY_COMPARE(cardText(0)->toPlainText(), translation);
+    QTRY_COMPARE(cardText(1)->toPlainText(), u"短"_s);
+    QTest::qWait(50);
+    QTextEdit *text = cardText(0);
+    QVERIFY2(text->document()->size().height() > 3 * text->fontMetrics().height(),
+             "the translation is not of many lines");
+    QVERIFY2(text->document()->size().height() <= text->viewport()->height(),
+             qPrintable(u"%1 pixels of text in %2"_s.arg(text->document()->size().height())
+                            .arg(text->viewport()->height())));
+    const auto *scroll = comparison()->findChild<QScrollArea *>();
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 // Each card says in the window's words why its service gave nothing, with the cause; no box
@@ -274,6 +301,39 @@ void TestComparisonWindow::eachServiceThatAnsweredIsKept() {
     }
     QCOMPARE(kept,
              (QMap<QString, QString>{{u"classic"_s, u"经典"_s}, {u"libretranslate"_s, u"自由"_s}}));
+}
+
+// The window's translation and the comparison's by the same service are one translation: one
+// row. Another service's, and a translation of another text, are rows of their own.
+void TestComparisonWindow::windowsOwnTranslationIsKeptOnce() {
+    const QTemporaryDir dataHome;
+    const QByteArray before = qgetenv(user_homes::kDataHome);
+    qputenv(user_homes::kDataHome, dataHome.path().toUtf8());
+    LoopbackServer classic([](LoopbackServer::Exchange &exchange) {
+        const QString text = ClassicText(exchange.request());
+        exchange.send(LoopbackServer::response(200, stand_in::ClassicPage(u"译"_s + text)));
+    });
+    LoopbackServer libre(Serving(200, R"({"translatedText":"自由"})"));
+    start({stand_in::Classic(classic.root()), stand_in::Choice(u"libretranslate"_s, libre.root())});
+    qputenv(user_homes::kDataHome, before);
+    box(u"txtTop"_s)->setPlainText(u"ねこ"_s);
+    Click(mWindow.get(), u"imgJa2Ch"_s);
+    QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"译ねこ"_s);
+    Click(mWindow.get(), u"imgCompare"_s);
+    QTRY_VERIFY(state(0) != kWaiting && state(1) != kWaiting);
+    compare(u"いぬ"_s);
+    QTRY_VERIFY(state(0) != kWaiting && state(1) != kWaiting);
+    QCOMPARE(classic.requests().size(), 3);
+    mWindow.reset();  // writes what it still holds
+
+    History store(QDir(dataHome.filePath(user_homes::kOwnFolder)).filePath(u"history.db"_s));
+    QStringList kept;
+    for (const HistoryEntry &entry : store.Find({})) {
+        kept.append(entry.service + u' ' + entry.source + u' ' + entry.translation);
+    }
+    kept.sort();
+    QCOMPARE(kept, (QStringList{u"classic いぬ 译いぬ"_s, u"classic ねこ 译ねこ"_s,
+                                u"libretranslate いぬ 自由"_s, u"libretranslate ねこ 自由"_s}));
 }
 
 QTEST_MAIN(TestComparisonWindow)

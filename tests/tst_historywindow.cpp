@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -39,9 +40,12 @@ private slots:
     void init();
     void cleanup();
     void newestFirstWithTimeDirectionAndService();
+    void timeDirectionAndServiceAreNotCut_data();
+    void timeDirectionAndServiceAreNotCut();
     void searchNarrowsAsItIsTyped();
     void doubleClickHandsTheEntryBack();
     void copyAndDeleteTakeTheSelectedEntry();
+    void translationKeptOnceIsKeptAgainOnceDeleted();
     void deleteKeyRemovesFromTheListOnly();
     void clearAsksFirst();
     void switchingOffIsKeptAndOffersToClear();
@@ -109,6 +113,39 @@ void TestHistoryWindow::newestFirstWithTimeDirectionAndService() {
     QCOMPARE(second->text(4), u"今日はいい天気です"_s);
 }
 
+// Each row's time, direction and service fit their columns, where Qt would otherwise cut them
+// with an ellipsis: as wide as a twin of the list makes them when told to fit their contents. In
+// the window's font, and in one half as large again, as a screen of more dots per inch has it.
+void TestHistoryWindow::timeDirectionAndServiceAreNotCut_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("the window's font") << 1.0;
+    QTest::newRow("one half larger") << 1.5;
+}
+
+void TestHistoryWindow::timeDirectionAndServiceAreNotCut() {
+    QFETCH(double, scale);
+    QFont font = mWindow->font();
+    font.setPixelSize(qRound(QFontInfo(font).pixelSize() * scale));
+    mWindow->setFont(font);
+    QTreeWidget twin;
+    twin.setFont(entries()->font());
+    twin.setRootIsDecorated(false);
+    twin.setHeaderItem(entries()->headerItem()->clone());
+    for (int row = 0; row < entries()->topLevelItemCount(); ++row) {
+        twin.addTopLevelItem(entries()->topLevelItem(row)->clone());
+    }
+    twin.resize(entries()->size());
+    twin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&twin));
+    for (int column = 0; column < 3; ++column) {
+        twin.resizeColumnToContents(column);
+        QVERIFY2(entries()->header()->sectionSize(column) >= twin.header()->sectionSize(column),
+                 qPrintable(u"column %1: %2 pixels for %3"_s.arg(column)
+                                .arg(entries()->header()->sectionSize(column))
+                                .arg(twin.header()->sectionSize(column))));
+    }
+}
+
 void TestHistoryWindow::searchNarrowsAsItIsTyped() {
     auto *search = Control<QLineEdit>(mWindow.get(), u"txtSearch"_s);
     QVERIFY(search->hasFocus());
@@ -151,6 +188,20 @@ void TestHistoryWindow::copyAndDeleteTakeTheSelectedEntry() {
     QCOMPARE(Sources(), (QStringList{u"ありがとうございます"_s, u"猫が好きです"_s}));
     QCOMPARE(mHistory->store().Find(u"天气"_s).size(), 0);
     QCOMPARE(mHistory->store().Find({}).size(), 2);
+}
+
+// The newest translation, given again by its service, stays one row; deleted, it is kept at the
+// next translation.
+void TestHistoryWindow::translationKeptOnceIsKeptAgainOnceDeleted() {
+    Keep(TranslateDirection::Ja2Ch, u"ありがとうございます"_s, u"谢谢"_s);
+    mHistory->store().Flush();
+    QCOMPARE(mHistory->store().Find({}).size(), 3);
+    Select(0);
+    Click(mWindow.get(), u"btnDelete"_s);
+    Keep(TranslateDirection::Ja2Ch, u"ありがとうございます"_s, u"谢谢"_s);
+    mHistory->store().Flush();
+    QTRY_COMPARE(Sources(),
+                 (QStringList{u"ありがとうございます"_s, u"今天天气很好"_s, u"猫が好きです"_s}));
 }
 
 // Delete removes the selected entry where the list has the focus, not where a button or the

@@ -56,6 +56,22 @@ QAccessibleInterface *Spoken(QAccessibleInterface *root, const QString &name) {
     return nullptr;
 }
 
+// The right end of the ink that `widget` draws in its middle rows, a pixel darker than its ground
+// by far; -1 for none.
+int InkRight(QWidget *widget) {
+    const QImage picture = widget->grab().toImage();
+    const int ground = qGray(picture.pixel(picture.width() / 2, 2));
+    int right = -1;
+    for (int y = picture.height() / 4; y < picture.height() * 3 / 4; ++y) {
+        for (int x = right + 1; x < picture.width() - 2; ++x) {
+            if (qGray(picture.pixel(x, y)) < ground - 60) {
+                right = x;
+            }
+        }
+    }
+    return right;
+}
+
 }  // namespace
 
 // The services dialog in process, opened from the window's 服务 hotspot; keys in a real Secret
@@ -74,6 +90,9 @@ private slots:
     void testTranslatesTheSampleThroughThatServiceAlone_data();
     void testTranslatesTheSampleThroughThatServiceAlone();
     void testOutcomeDrawsTheTranslationInChineseForms();
+    void longTestOutcomeShowsWhole();
+    void keyHintShowsWhole_data();
+    void keyHintShowsWhole();
     void keyIsKeptInTheSecretServiceAndServesTheNextStart();
     void dialogEditsTheSavedChainWhileThisRunUsesAnother_data();
     void dialogEditsTheSavedChainWhileThisRunUsesAnother();
@@ -340,6 +359,61 @@ void TestServicesDialog::testOutcomeDrawsTheTranslationInChineseForms() {
         QSKIP("Windows' faces for Japanese and Chinese are not installed");
     }
     QCOMPARE(DrawnOnlyLike(said, kChineseFaces, kJapaneseFaces), QString());
+}
+
+// A reason of many lines wraps within the dialog, which grows to show all of it.
+void TestServicesDialog::longTestOutcomeShowsWhole() {
+    const QString reason = u"Too many requests from this address; wait a while. "_s.repeated(12);
+    LoopbackServer refusing(LoopbackServer::sending(
+        LoopbackServer::response(429, R"({"error":")" + reason.toUtf8() + R"("})")));
+    QVERIFY(Open(ServiceChain{stand_in::Choice(u"libretranslate"_s, refusing.root())}));
+    QTest::mouseClick(Part<QPushButton>(u"test"_s), Qt::LeftButton);
+    auto *said = Part<QLabel>(u"testOutcome"_s);
+    QTRY_VERIFY2_WITH_TIMEOUT(said->text().contains(reason.trimmed()), qPrintable(said->text()),
+                              10'000);
+    QTRY_VERIFY2(said->height() >= said->heightForWidth(said->width()),
+                 qPrintable(u"%1 pixels high for %2"_s.arg(said->height())
+                                .arg(said->heightForWidth(said->width()))));
+    const QRect shown(said->mapTo(mDialog, QPoint()), said->size());
+    QVERIFY2(mDialog->rect().contains(shown), qPrintable(u"%1,%2 %3x%4 in %5x%6"_s.arg(shown.x())
+                                                             .arg(shown.y())
+                                                             .arg(shown.width())
+                                                             .arg(shown.height())
+                                                             .arg(mDialog->width())
+                                                             .arg(mDialog->height())));
+}
+
+// The key field's hint is drawn to its end, as in a field wide enough for any text.
+void TestServicesDialog::keyHintShowsWhole_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("forget");
+    QTest::newRow("tencent, the longest key") << u"tencent"_s << false;
+    QTest::newRow("baidu") << u"baidu"_s << false;
+    QTest::newRow("a key to delete") << u"deepl"_s << true;
+}
+
+void TestServicesDialog::keyHintShowsWhole() {
+    QFETCH(QString, service);
+    QFETCH(bool, forget);
+    QVERIFY(Open(ServiceChain{stand_in::Classic(u"http://127.0.0.1:9"_s)}));
+    Select(service);
+    auto *key = Part<QLineEdit>(u"key"_s);
+    if (forget) {
+        key->setEnabled(true);  // the button is disabled where no Secret Service runs
+        Part<QPushButton>(u"forget"_s)->setEnabled(true);
+        QTest::mouseClick(Part<QPushButton>(u"forget"_s), Qt::LeftButton);
+    }
+    QVERIFY(!key->placeholderText().isEmpty());
+    QLineEdit wide;
+    wide.setFont(key->font());
+    wide.setPlaceholderText(key->placeholderText());
+    wide.setClearButtonEnabled(true);
+    wide.setEnabled(key->isEnabled());
+    wide.setFixedWidth(key->width() * 3);
+    wide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wide));
+    QVERIFY(InkRight(key) > 0);
+    QCOMPARE(InkRight(key), InkRight(&wide));
 }
 
 // The way a new user takes: deepl first with a key, tested, OK; the next start translates

@@ -1,5 +1,6 @@
 #include "ui/ComparisonWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -12,6 +13,8 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QtMath>
 #include <algorithm>
 
 #include "app/TranslateCommand.h"
@@ -31,6 +34,43 @@ constexpr QSize kWindowSize(520, 620);
 constexpr int kGapToOwner = 8;
 constexpr int kTextHeight = 60;
 constexpr int kSourceWidth = 480;
+// The frame of a window that the window system has not framed yet: more than most title bars
+// and borders.
+constexpr QMargins kFrameBeforeShown(10, 40, 10, 10);
+
+// Over its owner, the window keeps the owner's controls uncovered where this much of its height
+// stays on the screen below them.
+constexpr int kLeastHeightBelowControls = 320;
+
+// Where a window whose frame is `frame` goes beside `owner` on `screen`: right of it, else left
+// of it, where it fits; else over it, at the screen's edge on the side with more room, below the
+// owner's top `controlsHeight` rows where it keeps enough height there. Always wholly on the
+// screen, smaller where the screen is.
+QRect PlaceBeside(const QRect &owner, int controlsHeight, QSize frame, const QRect &screen) {
+    frame = frame.boundedTo(screen.size());
+    const int right = owner.right() + 1 + kGapToOwner;
+    const int left = owner.left() - kGapToOwner - frame.width();
+    const bool fitsRight = right + frame.width() <= screen.right() + 1;
+    const bool fitsLeft = left >= screen.left();
+    int x = 0;
+    if (fitsRight) {
+        x = right;
+    } else if (fitsLeft) {
+        x = left;
+    } else if (screen.right() - owner.right() >= owner.left() - screen.left()) {
+        x = screen.right() + 1 - frame.width();
+    } else {
+        x = screen.left();
+    }
+    const int belowControls = owner.top() + controlsHeight;
+    if (!fitsRight && !fitsLeft &&
+        screen.bottom() + 1 - belowControls >= kLeastHeightBelowControls) {
+        frame.setHeight(std::min(frame.height(), screen.bottom() + 1 - belowControls));
+        return {QPoint(x, belowControls), frame};
+    }
+    const int y = std::clamp(owner.top(), screen.top(), screen.bottom() + 1 - frame.height());
+    return {QPoint(x, y), frame};
+}
 
 QLabel *CreateWrappingLabel(const QString &name, QWidget *parent) {
     auto *label = new QLabel(parent);
@@ -72,7 +112,8 @@ public:
         txtTranslation->setReadOnly(true);
         txtTranslation->setAcceptRichText(false);
         txtTranslation->setTabChangesFocus(true);
-        txtTranslation->setFixedHeight(kTextHeight);
+        txtTranslation->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FitTextHeight(0);
         txtTranslation->setFont(LanguageFont(language, font()));
         txtTranslation->setAccessibleName(u"译文"_s);
 
@@ -86,6 +127,9 @@ public:
         column->addWidget(lblCause);
         connect(btnCopy, &QPushButton::clicked, this,
                 [this] { QGuiApplication::clipboard()->setText(mTranslation); });
+        connect(txtTranslation->document()->documentLayout(),
+                &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this](const QSizeF &size) { FitTextHeight(size.height()); });
     }
 
     QPushButton *useButton() const { return btnUse; }
@@ -115,6 +159,14 @@ public:
     }
 
 private:
+    // The text box as high as its text, at its width now: the window's scroll bar, not the box's,
+    // shows what does not fit.
+    void FitTextHeight(qreal textHeight) {
+        const QMargins frame = txtTranslation->contentsMargins();
+        txtTranslation->setFixedHeight(
+            std::max(kTextHeight, qCeil(textHeight) + frame.top() + frame.bottom()));
+    }
+
     QLabel *lblState;
     QLabel *lblCause;
     QTextEdit *txtTranslation;
@@ -123,8 +175,8 @@ private:
     QString mTranslation;
 };
 
-ComparisonWindow::ComparisonWindow(QWidget *owner, HistoryKeeper *history)
-    : QWidget(owner, Qt::Window), mHistory(history) {
+ComparisonWindow::ComparisonWindow(QWidget *owner, HistoryKeeper *history, int ownerControlsHeight)
+    : QWidget(owner, Qt::Window), mHistory(history), mOwnerControlsHeight(ownerControlsHeight) {
     setObjectName(u"ComparisonWindow"_s);
     setWindowTitle(u"对比翻译 - Quorvane"_s);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -176,19 +228,16 @@ void ComparisonWindow::Compare(const QString &text, TranslateDirection direction
     activateWindow();
 }
 
-// Beside the owner, on the side with the more room (the right one when both have enough), and
-// on the screen.
+// The window's frame counts: the window system's once it has framed the window, else a frame
+// larger than most, within which the real one then lies.
 void ComparisonWindow::ShowBesideOwner() {
-    const QRect owner = parentWidget()->frameGeometry();
-    const QRect screen = parentWidget()->screen()->availableGeometry();
-    const int roomRight = screen.right() - owner.right();
-    const int roomLeft = owner.left() - screen.left();
-    const int x = roomRight >= width() + kGapToOwner || roomRight >= roomLeft
-                      ? owner.right() + 1 + kGapToOwner
-                      : owner.left() - kGapToOwner - width();
-    move(std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - width())),
-         std::clamp(owner.top(), screen.top(),
-                    std::max(screen.top(), screen.bottom() + 1 - height())));
+    const QMargins known = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = known.isNull() ? kFrameBeforeShown : known;
+    const QRect place =
+        PlaceBeside(parentWidget()->frameGeometry(), mOwnerControlsHeight, size().grownBy(frame),
+                    parentWidget()->screen()->availableGeometry());
+    resize(place.size().shrunkBy(frame));
+    move(place.topLeft());
 }
 
 void ComparisonWindow::ShowSource(const QString &text) {

@@ -22,7 +22,10 @@ class ComparisonWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ComparisonWindow(QWidget *owner, HistoryKeeper *history = nullptr);
+    // Where the window can only open over its owner, it leaves the owner's top
+    // `ownerControlsHeight` rows, which hold its controls, uncovered where the screen has room.
+    explicit ComparisonWindow(QWidget *owner, HistoryKeeper *history = nullptr,
+                              int ownerControlsHeight = 0);
 
     // Shows the window, raised, and compares `text` in `direction` through every service of
     // `chain`, in place of the comparison in progress.
@@ -50,6 +53,7 @@ private:
     TranslateDirection mDirection = TranslateDirection::Ja2Ch;
     QString mText;
     HistoryKeeper *mHistory;
+    int mOwnerControlsHeight;
 };
 
 }  // namespace quorvane

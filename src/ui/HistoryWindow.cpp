@@ -84,6 +84,11 @@ HistoryWindow::HistoryWindow(HistoryKeeper &history, QWidget *owner)
     mEntries->setRootIsDecorated(false);
     mEntries->setUniformRowHeights(true);
     mEntries->setAllColumnsShowFocus(true);
+    // The time, the direction and the service as wide as they are written; the texts share the
+    // rest.
+    for (const Column column : {Time, Direction, ServiceColumn}) {
+        mEntries->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     mEntries->header()->setStretchLastSection(true);
     mCopy->setAccessibleDescription(u"复制所选条目的译文"_s);
     mRemove->setAccessibleDescription(u"删除所选条目"_s);
@@ -179,7 +184,7 @@ void HistoryWindow::RemoveSelected() {
         return;
     }
     const int row = int(entry - mShown.constData());
-    mHistory.store().Remove(entry->id);
+    mHistory.Remove(*entry);
     delete mEntries->takeTopLevelItem(row);
     mShown.removeAt(row);
 }
@@ -188,7 +193,7 @@ void HistoryWindow::AskToClear(const QString &question) {
     if (QMessageBox::question(this, u"Quorvane"_s, question) != QMessageBox::Yes) {
         return;
     }
-    mHistory.store().Clear();
+    mHistory.Clear();
     mShown.clear();
     mEntries->clear();
 }

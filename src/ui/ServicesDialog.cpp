@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/TranslateCommand.h"
 #include "common/ExitStatus.h"
@@ -68,6 +69,31 @@ QLabel *PlainLabel(const QString &name) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
+}
+
+// What the key field shows while empty.
+QString KeyHint(const Service &service, bool forgetKey) {
+    return forgetKey ? u"确定后删除已保存的密钥"_s
+                     : u"%1；留空则不改变已保存的密钥"_s.arg(service.key.shape);
+}
+
+// The width at which `edit` shows `text` whole: Qt's size hint measures seventeen x's within the
+// edit's margins and frame.
+int WidthShowing(const QLineEdit &edit, const QString &text) {
+    const QFontMetrics metrics = edit.fontMetrics();
+    return edit.sizeHint().width() - 17 * metrics.horizontalAdvance(u'x') +
+           metrics.horizontalAdvance(text);
+}
+
+// The key field as wide as the longest of its hints.
+void FitKeyHints(QLineEdit &key) {
+    int width = 0;
+    for (const Service *service : Services()) {
+        for (const bool forgetKey : {false, true}) {
+            width = std::max(width, WidthShowing(key, KeyHint(*service, forgetKey)));
+        }
+    }
+    key.setMinimumWidth(width);
 }
 
 QLineEdit *FieldEdit(const QString &name) {
@@ -136,6 +162,10 @@ ServicesDialog::ServicesDialog(const ServiceChain &windowChain, ChainOrigin orig
     }
     page->addWidget(mProblem);
     page->addWidget(buttons);
+    // The dialog takes the size its texts need as they change (a test's outcome, a problem, the
+    // rows of another service), so none is cut; a window of a fixed size has nothing to maximize.
+    page->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     SetCurrent(ServiceBox(0));
     mCurrent->setFocus();
@@ -179,6 +209,7 @@ QWidget *ServicesDialog::CreateFields() {
 
     mKey = FieldEdit(u"key"_s);
     mKey->setEchoMode(QLineEdit::Password);
+    FitKeyHints(*mKey);
     mForget = new QPushButton(u"删除密钥(&F)"_s);
     mForget->setObjectName(u"forget"_s);
     auto *keyField = new QWidget;
@@ -319,9 +350,7 @@ void ServicesDialog::ShowSelected() {
     mKey->setText(setup.newKey);
     mKey->setEnabled(takesKey && mSecretServiceRuns);
     mForget->setEnabled(takesKey && mSecretServiceRuns);
-    mKey->setPlaceholderText(setup.forgetKey
-                                 ? u"确定后删除已保存的密钥"_s
-                                 : u"%1；留空则不改变已保存的密钥"_s.arg(service.key.shape));
+    mKey->setPlaceholderText(KeyHint(service, setup.forgetKey));
     QString note;
     if (!takesKey) {
         note = u"这个服务不需要密钥。"_s;

@@ -7,12 +7,17 @@
 namespace quorvane {
 
 WindowComparison::WindowComparison(const TranslateCommand &command, WindowBoxes &boxes,
-                                   HistoryKeeper &history, QWidget &window)
-    : QObject(&window), mCommand(command), mBoxes(boxes), mHistory(history), mWindow(window) {}
+                                   HistoryKeeper &history, QWidget &window, int controlsHeight)
+    : QObject(&window),
+      mCommand(command),
+      mBoxes(boxes),
+      mHistory(history),
+      mWindow(window),
+      mControlsHeight(controlsHeight) {}
 
 void WindowComparison::Compare(const QString &text, TranslateDirection direction) {
     if (!mComparison) {
-        mComparison = new ComparisonWindow(&mWindow, &mHistory);
+        mComparison = new ComparisonWindow(&mWindow, &mHistory, mControlsHeight);
         connect(mComparison, &ComparisonWindow::used, this,
                 [this](const QString &translation, TranslateDirection translated) {
                     mBoxes.ShowTranslation(translation, translated);

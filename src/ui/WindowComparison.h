@@ -20,8 +20,9 @@ class WindowComparison : public QObject {
     Q_OBJECT
 
 public:
+    // `controlsHeight`: the window's top rows that hold its controls.
     WindowComparison(const TranslateCommand &command, WindowBoxes &boxes, HistoryKeeper &history,
-                     QWidget &window);
+                     QWidget &window, int controlsHeight);
 
     // Compares `text` in `direction` through every service of the window's chain, in place of
     // the comparison in progress.
@@ -32,6 +33,7 @@ private:
     WindowBoxes &mBoxes;
     HistoryKeeper &mHistory;
     QWidget &mWindow;
+    int mControlsHeight;
     ComparisonWindow *mComparison = nullptr;
 };
 

@@ -163,7 +163,9 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
-    mComparison = new WindowComparison(*mTranslate, *mBoxes, mHistory->keeper(), *this);
+    // The hotspots and the status line lie above the input box.
+    mComparison =
+        new WindowComparison(*mTranslate, *mBoxes, mHistory->keeper(), *this, txtTop->y());
     mSound = std::make_unique<SpeakerSink>();
     mReading = std::make_unique<WindowReading>(
         *txtTop, [this] { return std::optional(mBoxes->inputLanguage()); }, *txtDown,

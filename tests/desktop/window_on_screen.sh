@@ -20,11 +20,21 @@ expect_pixel "$shot" $((X + 400)) $((Y + 20)) "212,236,254" "gradient row 20"
 expect_pixel "$shot" $((X + 400)) $((Y + 60)) "195,227,252" "gradient row 60"
 expect_pixel "$shot" $((X + 660)) $((Y + 112)) "184,219,250" "status line ground"
 expect_pixel "$shot" $((X + 760)) $((Y + 112)) "184,219,250" "check box ground"
-# The 服务 label is drawn left of 帮助, and a click on it opens the services dialog.
+# Whether window `id` offers to be maximized, as the window manager says.
+offers_maximize() {
+    xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE
+}
+
+# The 服务 label is drawn left of 帮助, and a click on it opens the services dialog. It and the
+# window, each of a fixed size, offer no maximizing, which could not make them larger.
 click_on services
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^翻译服务' | head -n 1) ||
+    fail "a click on 服务 did not open the services dialog"
+! offers_maximize "$WIN" || fail "the window offers to be maximized"
+! offers_maximize "$dialog" || fail "the services dialog offers to be maximized"
 expect_services_dialog "a click on 服务"
-# 历史, drawn beside 对比, opens the history window, which Escape closes. The input box, active
-# again, holds the selection it had: a copy takes the selected part, not the whole text.
+# 历史, drawn beside 对比, opens the history window, which Escape closes; it grows. The input box,
+# active again, holds the selection it had: a copy takes the selected part, not the whole text.
 click_on input
 sleep 0.3
 xdotool type --delay 50 "abcdef"
@@ -32,6 +42,7 @@ xdotool key shift+Left shift+Left shift+Left
 click_on history
 history=$(timeout 10 xdotool search --sync --onlyvisible --name '^翻译历史' | head -n 1) ||
     fail "a click on 历史 did not open the history window"
+offers_maximize "$history" || fail "the history window does not offer to be maximized"
 xdotool windowactivate --sync "$history" key --clearmodifiers Escape
 wait_until 5 sh -c "! xdotool search --onlyvisible --name '^翻译历史' >/dev/null" ||
     fail "Escape did not close the history window"

@@ -1,6 +1,8 @@
 ; Quorvane's installer: a per-user install without administrator rights, a Start-menu entry, an
 ; uninstaller that keeps the user's settings and history unless asked; /S installs silently.
-; makensis -DVERSION=X.Y.Z.W -DAPPDIR=<folder of the program> -DOUTFILE=<setup.exe> installer.nsi
+; makensis -DVERSION=X.Y.Z.W -DAPPDIR=<folder of the program> -DOUTFILE=<setup.exe>
+;          -DFILELIST=<the uninstaller's list> -DINSTALLED_KIB=<the folder's size in KiB>
+;          installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -49,6 +51,7 @@ Section "Quorvane"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${INSTALLED_KIB}
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd

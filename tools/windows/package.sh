@@ -24,13 +24,17 @@ rm -rf "$stage" && mkdir -p "$app" "$dist"
 search=("$prefix/bin" "$(dirname "$($host-g++-posix -print-libgcc-file-name)")"
         "/usr/$host/lib")
 
-# The program, and the plug-ins Qt loads from beside it.
+# The program, and of the plug-ins that Qt loads from beside it those it asks for: the windows
+# platform and its style, SQLite for the history, and JPEG and ICO for the skin's pictures and
+# the window's icon. Qt's other platforms (Direct2D's, minimal, offscreen) and image formats stay
+# out: nothing loads them.
 cmake --install "$build" --prefix "$stage/installed" >/dev/null
 cp -a "$stage/installed/bin/." "$app/"
-for category in platforms sqldrivers imageformats styles; do
-    [ -d "$prefix/plugins/$category" ] || continue
-    mkdir -p "$app/$category"
-    cp "$prefix/plugins/$category/"*.dll "$app/$category/"
+for plugin in platforms/qwindows styles/qwindowsvistastyle sqldrivers/qsqlite \
+    imageformats/qjpeg imageformats/qico; do
+    [ -f "$prefix/plugins/$plugin.dll" ] ||
+        { echo "package.sh: Qt's prefix has no plug-in $plugin.dll" >&2; exit 1; }
+    install -D -m 644 "$prefix/plugins/$plugin.dll" "$app/$plugin.dll"
 done
 
 # The libraries the program loads by name at their first use, and so does not import, with what
@@ -92,7 +96,8 @@ list=$stage/uninstall-files.nsh
 (cd "$app" && find . -type f | sed 's|^\./||; s|/|\\|g; s|.*|    Delete "$INSTDIR\\&"|'
  cd "$app" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|    RMDir "$INSTDIR\\&"|') >"$list"
 setup=$dist/Quorvane-$version-x64-setup.exe
+installed_kib=$(du -sk --apparent-size "$app" | cut -f1)
 makensis -V2 -INPUTCHARSET UTF8 "-DVERSION=$version" "-DAPPDIR=$app" "-DOUTFILE=$setup" \
-    "-DFILELIST=$list" "$here/installer.nsi"
+    "-DFILELIST=$list" "-DINSTALLED_KIB=$installed_kib" "$here/installer.nsi"
 echo "package.sh: $(du -k "$zip" | cut -f1) KB $zip"
 echo "package.sh: $(du -k "$setup" | cut -f1) KB $setup"
