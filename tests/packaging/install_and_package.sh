@@ -12,6 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Under the prefix of the tree.
 expected=(
     bin/quorvane
+    lib/quorvane/modules/quorvane_speaker.so
     share/applications/com.example.quorvane.desktop
     share/metainfo/com.example.quorvane.metainfo.xml
     share/icons/hicolor/48x48/apps/com.example.quorvane.png
