@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <memory>
 
 #include "readings/ReadingSegment.h"
@@ -8,6 +10,8 @@
 class QMenu;
 
 namespace quorvane {
+
+class RubyDocumentLayout;
 
 // A reading as drawn: its text and the rectangle it takes in the viewport.
 struct PlacedReading {
@@ -17,8 +21,10 @@ struct PlacedReading {
 
 // A text box that can show above each piece of its text how that piece is read, in small type
 // (ruby). The text stays plain, editable and copyable: the readings are painted over the viewport
-// in room that taller lines leave above the glyphs. An edit drops the readings of the pieces it
-// touches and keeps the others over their pieces.
+// in room that the layout leaves above every line, and a piece narrower than its reading stands
+// apart from its neighbours. Neither is a format of the document: the undo history never holds
+// them. An edit drops the readings of the pieces it touches and keeps the others over their
+// pieces.
 class RubyTextBox : public QTextEdit {
     Q_OBJECT
 
@@ -30,8 +36,7 @@ public:
     QString text() const;
 
     bool readingsShown() const { return mShown; }
-    // Makes room for the readings and draws them, or takes both away. The undo history goes:
-    // its steps would undo the room with the text.
+    // Makes room for the readings and draws them, or takes both away.
     void setReadingsShown(bool shown);
     // Readings that run wider than their characters (pinyin) move the characters apart while
     // they are shown.
@@ -46,6 +51,8 @@ public:
     // The standard menu with "复制读音", which copies the readings in the flash-card form.
     std::unique_ptr<QMenu> createReadingsMenu();
     void copyReadings() const;
+    // The font the readings are drawn in: two thirds of the text's size, at least 8 pixels.
+    QFont readingFont() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,17 +67,21 @@ private:
         QString reading;
     };
 
-    QFont ReadingFont() const;
-    void ApplyLineHeight();
-    void ApplyCharacterSpacing();
+    int TextPixels() const;
+    qreal CharacterSpacing() const;
+    void ApplyLooks();
+    void ApplyWidening();
+    bool WidenCells();
+    bool FindLineStarts();
+    QList<QTextLayout::FormatRange> WideningOf(const QTextBlock &block) const;
     void FollowEdit(int position, int removed, int added);
     QList<PlacedReading> PlacedOnLines() const;
 
+    RubyDocumentLayout *mLayout;
     bool mShown = false;
     bool mWider = false;
-    bool mFormatting = false;
-    qreal mLineHeight = 0;     // of every block while the readings are shown
     QList<Reading> mReadings;  // in the text's order, apart
+    QSet<int> mLineStarts;     // the pieces that begin a wrapped line, by their position
 };
 
 }  // namespace quorvane
