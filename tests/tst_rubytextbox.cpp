@@ -96,6 +96,8 @@ private slots:
     void readingsStandAboveTheirPieces_data();
     void readingsStandAboveTheirPieces();
     void readingsAreDrawnWhereTheyStand();
+    void everyToneMarkIsDrawn_data();
+    void everyToneMarkIsDrawn();
     void readingsStayOverTheirWordsOnEveryLine_data();
     void readingsStayOverTheirWordsOnEveryLine();
     void pinyinStaysOverItsWords();
@@ -189,6 +191,28 @@ void TestRubyTextBox::readingsAreDrawnWhereTheyStand() {
     const QRect firstReading = mBox->placedReadings().first().place.toRect();
     mBox->setReadings(mBox->text(), {});
     QVERIFY(!HasInk(mBox->viewport()->grab().toImage(), firstReading, ground));
+}
+
+void TestRubyTextBox::everyToneMarkIsDrawn_data() {
+    QTest::addColumn<QString>("vowel");
+    for (const QChar vowel : u"āáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ"_s) {
+        QTest::newRow(QString(vowel).toUtf8()) << QString(vowel);
+    }
+}
+
+// Some faces hold glyphs for the marked vowels that draw nothing (WenQuanYi Micro Hei's ǎ ǐ ǒ ǔ):
+// the window's Chinese box draws each with ink.
+void TestRubyTextBox::everyToneMarkIsDrawn() {
+    QFETCH(QString, vowel);
+    mBox->setFont(LanguageFont(TextLanguage::Chinese, WindowFont()));
+    mBox->setReadingsWiderThanText(true);
+    mBox->setPlainText(u"我"_s);
+    mBox->setReadingsShown(true);
+    mBox->setReadings(u"我"_s, {{u"我"_s, vowel}});
+    QCOMPARE(mBox->placedReadings().size(), 1);
+    const QImage shown = mBox->viewport()->grab().toImage();
+    QVERIFY(HasInk(shown, mBox->placedReadings().first().place.toRect(),
+                   mBox->palette().color(QPalette::Base)));
 }
 
 void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine_data() {

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "ui/RubyDocumentLayout.h"
+#include "ui/WindowFont.h"
 
 namespace quorvane {
 
@@ -183,6 +184,7 @@ int RubyTextBox::TextPixels() const {
 
 QFont RubyTextBox::readingFont() const {
     QFont small = font();
+    small.setFamilies(WithToneMarks(font().families()));
     small.setPixelSize(std::max(kSmallestReading, int(std::lround(TextPixels() * 2 / 3.0))));
     return small;
 }

@@ -51,7 +51,8 @@ public:
     // The standard menu with "复制读音", which copies the readings in the flash-card form.
     std::unique_ptr<QMenu> createReadingsMenu();
     void copyReadings() const;
-    // The font the readings are drawn in: two thirds of the text's size, at least 8 pixels.
+    // The font the readings are drawn in: two thirds of the text's size, at least 8 pixels, in a
+    // face that draws every tone mark.
     QFont readingFont() const;
 
 protected:
