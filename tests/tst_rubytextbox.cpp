@@ -110,6 +110,8 @@ private slots:
     void aChangeOfLanguageKeepsTheUndoHistory();
     void anUndoAfterAPasteBringsTheTextBack();
     void turningTheReadingsOnAndOffKeepsTheUndoHistory();
+    void theReadingsGrowWithTheZoom();
+    void theWheelWithCtrlAsksForAZoom();
     void anEditDropsOnlyTheReadingsItTouches();
     void readingsOfAnotherTextAreNotTaken();
     void copyReadingsGivesTheFlashCardForm();
@@ -218,10 +220,13 @@ void TestRubyTextBox::everyToneMarkIsDrawn() {
 void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("zoom");
     const QString japanese = u"直骨角写。一日中雨が降った。明後日、三匹の猫。"_s.repeated(3);
     const QString chinese = u"所以感冒。我在银行工作，下雨。"_s.repeated(3);
-    QTest::newRow("furigana") << japanese << false;
-    QTest::newRow("pinyin") << chinese << true;
+    QTest::newRow("furigana") << japanese << false << 100;
+    QTest::newRow("furigana at 300 %") << japanese << false << 300;
+    QTest::newRow("pinyin") << chinese << true << 100;
+    QTest::newRow("pinyin at 200 %") << chinese << true << 200;
 }
 
 // Each reading stands over the middle of its word's cell, on every line of a paragraph that
@@ -229,8 +234,10 @@ void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine_data() {
 void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine() {
     QFETCH(QString, text);
     QFETCH(bool, chinese);
+    QFETCH(int, zoom);
     const TextLanguage language = chinese ? TextLanguage::Chinese : TextLanguage::Japanese;
     mBox->resize(320, 400);
+    mBox->setZoom(zoom);
     Show(text, language);
     const QList<PlacedReading> placed = mBox->placedReadings();
     const QImage shown = mBox->viewport()->grab().toImage();
@@ -399,13 +406,14 @@ void TestRubyTextBox::anUndoAfterAPasteBringsTheTextBack() {
     QCOMPARE(mBox->text(), pasted);
 }
 
-// Readings shown and hidden and cells widened for them are no steps of the history.
+// Readings shown and hidden, cells widened for them and a zoom are no steps of the history.
 void TestRubyTextBox::turningTheReadingsOnAndOffKeepsTheUndoHistory() {
     mBox->setFocus();
     Type(mBox.get(), u"今日"_s);
     mBox->setReadingsWiderThanText(true);
     mBox->setReadingsShown(true);
     mBox->setReadings(mBox->text(), KnownWords(mBox->text(), TextLanguage::Japanese).segments);
+    mBox->setZoom(200);
     mBox->setReadingsShown(false);
     mBox->setReadingsShown(true);
     QVERIFY(mBox->document()->isUndoAvailable());
@@ -413,6 +421,43 @@ void TestRubyTextBox::turningTheReadingsOnAndOffKeepsTheUndoHistory() {
     QCOMPARE(mBox->text(), QString());
     mBox->redo();
     QCOMPARE(mBox->text(), u"今日"_s);
+}
+
+// The readings are two thirds of the text's size and follow its zoom, yet never smaller than
+// 9 pixels.
+void TestRubyTextBox::theReadingsGrowWithTheZoom() {
+    QMap<int, qreal> heights;
+    for (const int zoom : {75, 100, 300}) {
+        mBox->setZoom(zoom);
+        Show(u"今日"_s);
+        QVERIFY(QFontInfo(mBox->readingFont()).pixelSize() >= 9);
+        const QImage shown = mBox->viewport()->grab().toImage();
+        const QRect text =
+            InkBounds(shown, PieceRect(*mBox, 0, 2), mBox->palette().color(QPalette::Base));
+        heights[zoom] = mBox->placedReadings().first().place.height();
+        QVERIFY(heights[zoom] < text.height() * 1.2);
+    }
+    QVERIFY(heights[300] > 2 * heights[100]);
+}
+
+// Ctrl with the wheel asks for a larger or smaller text; the wheel alone scrolls.
+void TestRubyTextBox::theWheelWithCtrlAsksForAZoom() {
+    mBox->setPlainText(u"今日は晴れです。\n"_s.repeated(50));
+    QSignalSpy asked(mBox.get(), &RubyTextBox::zoomAsked);
+    const QPointF middle = QRectF(mBox->viewport()->rect()).center();
+    const auto turn = [&](int degrees, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(middle, mBox->viewport()->mapToGlobal(middle), {}, {0, degrees * 8},
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mBox->viewport(), &wheel);
+    };
+    turn(15, Qt::ControlModifier);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(asked.takeFirst().first().toInt() > mBox->zoom());
+    turn(-15, Qt::ControlModifier);
+    QVERIFY(asked.takeFirst().first().toInt() < mBox->zoom());
+    turn(-15, Qt::NoModifier);
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(mBox->verticalScrollBar()->value() > 0);
 }
 
 void TestRubyTextBox::anEditDropsOnlyTheReadingsItTouches() {

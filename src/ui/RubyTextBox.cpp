@@ -10,7 +10,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/RubyDocumentLayout.h"
@@ -52,7 +54,21 @@ void Spread(QList<PlacedReading> &line, qreal left, qreal right) {
     }
 }
 
-constexpr int kSmallestReading = 8;  // pixels
+// The zooms that the keys and the wheel step through, in percent.
+constexpr std::array kZoomSteps{75, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kWheelStep = 120;      // a notch of most wheels, in eighths of a degree
+constexpr int kSmallestReading = 9;  // pixels
+
+// The zoom `steps` steps larger (smaller where < 0) than `percent`, within the bounds; from the
+// step nearest `percent`, which a hand-written setting may put between two.
+int ZoomedBy(int percent, int steps) {
+    const auto nearest = std::min_element(
+        kZoomSteps.cbegin(), kZoomSteps.cend(),
+        [percent](int a, int b) { return std::abs(a - percent) < std::abs(b - percent); });
+    const auto index =
+        std::clamp<std::ptrdiff_t>(nearest - kZoomSteps.cbegin() + steps, 0, kZoomSteps.size() - 1);
+    return kZoomSteps[index];
+}
 
 // The letter spacing of `layout`'s character `index`: a format's, else the text's own.
 qreal SpacingAfter(const QTextLayout &layout, int index, qreal own) {
@@ -87,6 +103,11 @@ void RubyTextBox::setReadingsShown(bool shown) {
 
 void RubyTextBox::setReadingsWiderThanText(bool wider) {
     mWider = wider;
+    ApplyLooks();
+}
+
+void RubyTextBox::setZoom(int percent) {
+    mZoom = std::clamp(percent, kZoomSteps.front(), kZoomSteps.back());
     ApplyLooks();
 }
 
@@ -178,8 +199,36 @@ void RubyTextBox::changeEvent(QEvent *event) {
     }
 }
 
+void RubyTextBox::keyPressEvent(QKeyEvent *event) {
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control && (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus)) {
+        emit zoomAsked(ZoomedBy(mZoom, 1));
+    } else if (control && event->matches(QKeySequence::ZoomOut)) {
+        emit zoomAsked(ZoomedBy(mZoom, -1));
+    } else if (control && event->key() == Qt::Key_0) {
+        emit zoomAsked(kUnzoomed);
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
+}
+
+// A notch a step; a wheel that turns finer adds its turns up to one.
+void RubyTextBox::wheelEvent(QWheelEvent *event) {
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QTextEdit::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    mWheelTurn += event->angleDelta().y();
+    const int steps = mWheelTurn / kWheelStep;
+    mWheelTurn %= kWheelStep;
+    if (steps != 0) {
+        emit zoomAsked(ZoomedBy(mZoom, steps));
+    }
+}
+
 int RubyTextBox::TextPixels() const {
-    return QFontInfo(font()).pixelSize();
+    return int(std::lround(QFontInfo(font()).pixelSize() * mZoom / 100.0));
 }
 
 QFont RubyTextBox::readingFont() const {
@@ -195,7 +244,7 @@ qreal RubyTextBox::CharacterSpacing() const {
     return mShown && mWider ? TextPixels() * 0.6 : 0;
 }
 
-// The document draws the box's font, and the layout leaves room for a line of
+// The document draws the box's font at the zoom, and the layout leaves room for a line of
 // readings and the gap above each line while they are shown. Neither is an edit: no textChanged,
 // and nothing in the undo history.
 void RubyTextBox::ApplyLooks() {

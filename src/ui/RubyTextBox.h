@@ -24,7 +24,7 @@ struct PlacedReading {
 // in room that the layout leaves above every line, and a piece narrower than its reading stands
 // apart from its neighbours. Neither is a format of the document: the undo history never holds
 // them. An edit drops the readings of the pieces it touches and keeps the others over their
-// pieces.
+// pieces. The text, and its readings with it, can be drawn larger or smaller (zoom).
 class RubyTextBox : public QTextEdit {
     Q_OBJECT
 
@@ -51,14 +51,25 @@ public:
     // The standard menu with "复制读音", which copies the readings in the flash-card form.
     std::unique_ptr<QMenu> createReadingsMenu();
     void copyReadings() const;
-    // The font the readings are drawn in: two thirds of the text's size, at least 8 pixels, in a
+    // The font the readings are drawn in: two thirds of the text's size, at least 9 pixels, in a
     // face that draws every tone mark.
     QFont readingFont() const;
+
+    // The text's size in percent of the box's font, 75 to 300.
+    int zoom() const { return mZoom; }
+    void setZoom(int percent);
+    static constexpr int kUnzoomed = 100;
+
+signals:
+    // Ctrl+= or Ctrl++, Ctrl+-, Ctrl+0 or Ctrl with the wheel asked for this zoom.
+    void zoomAsked(int percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // A reading over the characters [start, start + length) of the document.
@@ -81,6 +92,8 @@ private:
     RubyDocumentLayout *mLayout;
     bool mShown = false;
     bool mWider = false;
+    int mZoom = kUnzoomed;
+    int mWheelTurn = 0;        // of the wheel with Ctrl, short of a step
     QList<Reading> mReadings;  // in the text's order, apart
     QSet<int> mLineStarts;     // the pieces that begin a wrapped line, by their position
 };

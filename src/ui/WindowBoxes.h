@@ -19,7 +19,8 @@ class StatusLine;
 // line, and the warning box over the window. Each text box draws its text in the glyph forms of
 // its language: the input follows its text until the first press, then the direction pressed;
 // the output the language translated into. The readings shown over each box are in its language;
-// a dictionary that fails says so once in the status line, and its box goes on without them.
+// a dictionary that fails says so once in the status line, and its box goes on without them. The
+// zoom keys in either box zoom both, as the settings file keeps it.
 class WindowBoxes : public TranslateCommandView {
 public:
     WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status, QWidget &window,
@@ -38,6 +39,8 @@ public:
     bool ShowReadingsAsKept();
     // Readings shown or not, and kept so for the next start.
     void KeepReadingsShown(bool shown);
+    // Both boxes' text at `percent` of its size, kept so for the next start.
+    void Zoom(int percent);
     // A kept translation back in the boxes: `source` in the input, `translation` in the output.
     void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 
