@@ -298,13 +298,14 @@ QList<QTextLayout::FormatRange> RubyTextBox::WideningOf(const QTextBlock &block)
     return ranges;
 }
 
-// The blocks' layouts take their cells' widenings, as formats of the layout only; the blocks
-// whose widenings changed are laid out again, at once unless the document reports a change.
-// Whether any changed.
-bool RubyTextBox::WidenCells() {
+// The layouts of the blocks of [from, to] take their cells' widenings, as formats of the layout
+// only; the blocks whose widenings changed are laid out again, at once unless the document reports
+// a change. Whether any changed.
+bool RubyTextBox::WidenCells(int from, int to) {
     int dirtyFrom = -1;
     int dirtyTo = -1;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
         const QList<QTextLayout::FormatRange> widening =
             mShown ? WideningOf(block) : QList<QTextLayout::FormatRange>();
         if (widening == block.layout()->formats()) {
@@ -320,16 +321,20 @@ bool RubyTextBox::WidenCells() {
     return dirtyFrom >= 0;
 }
 
-// The pieces with readings that begin a wrapped line, beyond those known; whether there were any.
-bool RubyTextBox::FindLineStarts() {
+// The pieces with readings in [from, to] that begin a wrapped line, beyond those known; whether
+// there were any.
+bool RubyTextBox::FindLineStarts(int from, int to) {
     bool found = false;
-    for (const Reading &reading : std::as_const(mReadings)) {
-        const QTextBlock block = document()->findBlock(reading.start);
-        const int start = reading.start - block.position();
+    auto reading = std::lower_bound(
+        mReadings.cbegin(), mReadings.cend(), from,
+        [](const Reading &reading, int position) { return reading.start < position; });
+    for (; reading != mReadings.cend() && reading->start <= to; ++reading) {
+        const QTextBlock block = document()->findBlock(reading->start);
+        const int start = reading->start - block.position();
         const QTextLine line = block.layout()->lineForTextPosition(start);
         if (start > 0 && line.isValid() && line.textStart() == start &&
-            !mLineStarts.contains(reading.start)) {
-            mLineStarts.insert(reading.start);
+            !mLineStarts.contains(reading->start)) {
+            mLineStarts.insert(reading->start);
             found = true;
         }
     }
@@ -338,16 +343,21 @@ bool RubyTextBox::FindLineStarts() {
 
 // A widening before a piece that begins a wrapped line would stay at the end of the line before:
 // such a piece widens after itself alone, which may move the lines' ends again. A piece once found
-// at a line's start stays so, and a few passes settle the lines.
-void RubyTextBox::ApplyWidening() {
+// at a line's start stays so, and a few passes settle the lines of the blocks of [from, to].
+void RubyTextBox::ApplyWidening(int from, int to) {
     constexpr int kPasses = 3;
-    mLineStarts.clear();
-    for (int pass = 0; pass < kPasses && WidenCells() && FindLineStarts(); ++pass) {
+    mLineStarts.removeIf([from, to](int start) { return start >= from && start <= to; });
+    for (int pass = 0; pass < kPasses && WidenCells(from, to) && FindLineStarts(from, to); ++pass) {
     }
 }
 
+void RubyTextBox::ApplyWidening() {
+    ApplyWidening(0, document()->characterCount());
+}
+
 // The readings of the pieces the edit touched go; those after it move with their pieces, and the
-// cells' widenings with them.
+// cells' widenings with them. Only the blocks the edit touched widen again, and they settle once
+// laid out, after this report.
 void RubyTextBox::FollowEdit(int position, int removed, int added) {
     const int end = position + removed;
     QList<Reading> kept;
@@ -360,10 +370,29 @@ void RubyTextBox::FollowEdit(int position, int removed, int added) {
         kept.append(reading);
     }
     mReadings = kept;
-    // The lines are laid out after this report: the widenings settle then.
-    mLineStarts.clear();
-    WidenCells();
-    QTimer::singleShot(0, this, &RubyTextBox::ApplyWidening);
+    QSet<int> lineStarts;
+    for (const int start : std::as_const(mLineStarts)) {
+        if (start < position || start >= end) {
+            lineStarts.insert(start < position ? start : start + added - removed);
+        }
+    }
+    mLineStarts = lineStarts;
+    WidenCells(position, position + added);
+    const int last = std::min(position + added, document()->characterCount() - 1);
+    const bool settling = !mUnsettled.isNull();
+    const int from = settling ? std::min(mUnsettled.selectionStart(), position) : position;
+    const int to = settling ? std::max(mUnsettled.selectionEnd(), last) : last;
+    if (!settling) {
+        mUnsettled = QTextCursor(document());
+        QTimer::singleShot(0, this, &RubyTextBox::SettleEdits);
+    }
+    mUnsettled.setPosition(from);
+    mUnsettled.setPosition(to, QTextCursor::KeepAnchor);
+}
+
+void RubyTextBox::SettleEdits() {
+    ApplyWidening(mUnsettled.selectionStart(), mUnsettled.selectionEnd());
+    mUnsettled = QTextCursor();
 }
 
 // The readings of the lines in view, each line's spread over the viewport's width.

@@ -83,8 +83,10 @@ private:
     qreal CharacterSpacing() const;
     void ApplyLooks();
     void ApplyWidening();
-    bool WidenCells();
-    bool FindLineStarts();
+    void ApplyWidening(int from, int to);
+    bool WidenCells(int from, int to);
+    bool FindLineStarts(int from, int to);
+    void SettleEdits();
     QList<QTextLayout::FormatRange> WideningOf(const QTextBlock &block) const;
     void FollowEdit(int position, int removed, int added);
     QList<PlacedReading> PlacedOnLines() const;
@@ -96,6 +98,7 @@ private:
     int mWheelTurn = 0;        // of the wheel with Ctrl, short of a step
     QList<Reading> mReadings;  // in the text's order, apart
     QSet<int> mLineStarts;     // the pieces that begin a wrapped line, by their position
+    QTextCursor mUnsettled;    // the edits' text whose widenings settle next
 };
 
 }  // namespace quorvane
