@@ -74,15 +74,15 @@ bool HasInk(const QImage &picture, const QRect &area, const QColor &ground) {
 }
 
 // The part of the piece [start, end) on the line where it starts, in the viewport of a box not
-// scrolled: its cell.
-QRectF CellOnItsLine(const QTextEdit &box, int start, int end) {
+// scrolled (its cell), and where the part ends.
+std::pair<QRectF, int> PartOnItsLine(const QTextEdit &box, int start, int end) {
     const QTextBlock block = box.document()->findBlock(start);
     const QTextLine line = block.layout()->lineForTextPosition(start - block.position());
-    const int lineEnd = block.position() + line.textStart() + line.textLength();
+    const int partEnd = std::min(end, block.position() + line.textStart() + line.textLength());
     const qreal left = line.cursorToX(start - block.position());
-    const qreal right = line.cursorToX(std::min(end, lineEnd) - block.position());
+    const qreal right = line.cursorToX(partEnd - block.position());
     const QPointF origin = box.document()->documentLayout()->blockBoundingRect(block).topLeft();
-    return {origin + QPointF(left, line.y()), QSizeF(right - left, line.height())};
+    return {{origin + QPointF(left, line.y()), QSizeF(right - left, line.height())}, partEnd};
 }
 
 }  // namespace
@@ -244,29 +244,35 @@ void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine() {
     const QColor ground = mBox->palette().color(QPalette::Base);
     const QFontMetricsF characters(mBox->document()->defaultFont());
     QSet<int> lines;
-    int at = 0;
     int index = 0;
+    int at = 0;
     for (const ReadingSegment &segment : KnownWords(text, language).segments) {
-        const QRectF cell = CellOnItsLine(*mBox, at, at + int(segment.text.size()));
-        if (cell.bottom() > mBox->viewport()->height()) {
-            break;
+        const int end = at + int(segment.text.size());
+        // A word that a line's end breaks has a reading over its part on each line.
+        for (int part = at; part < end;) {
+            const auto [cell, partEnd] = PartOnItsLine(*mBox, part, end);
+            if (cell.bottom() > mBox->viewport()->height()) {
+                break;
+            }
+            if (!segment.reading.isEmpty()) {
+                QVERIFY2(index < placed.size(), qPrintable(segment.text));
+                const QRectF reading = placed.at(index++).place;
+                QVERIFY2(
+                    reading.center().x() >= cell.left() && reading.center().x() <= cell.right(),
+                    qPrintable(segment.text));
+                QVERIFY2(reading.bottom() <= cell.top(), qPrintable(segment.text));
+                lines.insert(int(cell.top()));
+            } else {
+                // The middle half of the character's glyph, and the readings' band above it.
+                const qreal advance = characters.horizontalAdvance(segment.text.front());
+                const QRect above(int(cell.left() + advance / 4),
+                                  int(cell.top() - placed[0].place.height()), int(advance / 2),
+                                  int(placed[0].place.height()) - 1);
+                QVERIFY2(!HasInk(shown, above, ground), qPrintable(segment.text));
+            }
+            part = partEnd;
         }
-        if (!segment.reading.isEmpty()) {
-            QVERIFY2(index < placed.size(), qPrintable(segment.text));
-            const QRectF reading = placed.at(index++).place;
-            QVERIFY2(reading.center().x() >= cell.left() && reading.center().x() <= cell.right(),
-                     qPrintable(segment.text));
-            QVERIFY2(reading.bottom() <= cell.top(), qPrintable(segment.text));
-            lines.insert(int(cell.top()));
-        } else {
-            // The middle half of the first character's glyph, and the readings' band above it.
-            const qreal advance = characters.horizontalAdvance(segment.text.front());
-            const QRect above(int(cell.left() + advance / 4),
-                              int(cell.top() - placed[0].place.height()), int(advance / 2),
-                              int(placed[0].place.height()) - 1);
-            QVERIFY2(!HasInk(shown, above, ground), qPrintable(segment.text));
-        }
-        at += segment.text.size();
+        at = end;
     }
     QVERIFY(lines.size() >= 3);
 }

@@ -70,6 +70,19 @@ int ZoomedBy(int percent, int steps) {
     return kZoomSteps[index];
 }
 
+// The share of `reading` over the characters [from, to) of its piece of `length`: its syllables
+// where it has one a character (pinyin), else as many of its characters as fall there.
+QString ReadingShare(const QString &reading, int length, int from, int to) {
+    const QStringList syllables = reading.split(u' ');
+    if (syllables.size() == length) {
+        return syllables.mid(from, to - from).join(u' ');
+    }
+    const auto cut = [&reading, length](int at) {
+        return int(std::lround(double(reading.size()) * at / length));
+    };
+    return reading.mid(cut(from), cut(to) - cut(from));
+}
+
 // The letter spacing of `layout`'s character `index`: a format's, else the text's own.
 qreal SpacingAfter(const QTextLayout &layout, int index, qreal own) {
     for (const QTextLayout::FormatRange &range : layout.formats()) {
@@ -418,35 +431,41 @@ QList<PlacedReading> RubyTextBox::PlacedOnLines() const {
     };
     for (auto reading = from; reading != mReadings.cend() && reading->start < last; ++reading) {
         const QTextBlock block = doc.findBlock(reading->start);
-        const int start = reading->start - block.position();
-        const QTextLine textLine = block.layout()->lineForTextPosition(start);
-        if (!textLine.isValid()) {
-            continue;
-        }
-        const int pieceEnd = start + reading->length;
-        const int end = std::min(pieceEnd, textLine.textStart() + textLine.textLength());
         const QPointF origin = doc.documentLayout()->blockBoundingRect(block).topLeft() + scrolled;
-        // The middle of the piece's characters, without the spacing after its last; a piece that
-        // a line's end breaks has its reading squeezed over its part on the line.
-        const qreal left = textLine.cursorToX(start);
-        const qreal right = textLine.cursorToX(end);
-        const bool broken = end < pieceEnd;
-        const qreal width =
-            broken ? std::min(metrics.horizontalAdvance(reading->reading), right - left)
-                   : metrics.horizontalAdvance(reading->reading);
-        const qreal spacing = broken ? 0 : SpacingAfter(*block.layout(), end - 1, own);
-        const qreal middle = (left + right - spacing) / 2;
-        const qreal top = origin.y() + textLine.y() - kReadingGap - metrics.height();
-        // The last block may begin below the view, where a gap between blocks meets its edge.
-        if (top >= viewport()->height()) {
-            break;
+        const int start = reading->start - block.position();
+        const int pieceEnd = start + reading->length;
+        // A piece that a line's end breaks has a share of its reading over its part on each line.
+        for (int part = start; part < pieceEnd;) {
+            const QTextLine textLine = block.layout()->lineForTextPosition(part);
+            const int end = std::min(pieceEnd, textLine.textStart() + textLine.textLength());
+            if (!textLine.isValid() || end <= part) {
+                break;
+            }
+            const QString shown =
+                ReadingShare(reading->reading, reading->length, part - start, end - start);
+            // The middle of the part's characters, without the spacing after the piece's last;
+            // a share wider than its part squeezed over it.
+            const qreal left = textLine.cursorToX(part);
+            const qreal right = textLine.cursorToX(end);
+            const bool whole = part == start && end == pieceEnd;
+            const qreal width = whole ? metrics.horizontalAdvance(shown)
+                                      : std::min(metrics.horizontalAdvance(shown), right - left);
+            const qreal spacing = end == pieceEnd ? SpacingAfter(*block.layout(), end - 1, own) : 0;
+            const qreal middle = (left + right - spacing) / 2;
+            const qreal top = origin.y() + textLine.y() - kReadingGap - metrics.height();
+            // The last block may begin below the view, where a gap between blocks meets its edge.
+            if (top >= viewport()->height()) {
+                spreadLine();
+                return placed;
+            }
+            if (!line.isEmpty() && top != lineTop) {
+                spreadLine();
+            }
+            lineTop = top;
+            line.append(
+                {shown, QRectF(origin.x() + middle - width / 2, top, width, metrics.height())});
+            part = end;
         }
-        if (!line.isEmpty() && top != lineTop) {
-            spreadLine();
-        }
-        lineTop = top;
-        line.append({reading->reading,
-                     QRectF(origin.x() + middle - width / 2, top, width, metrics.height())});
     }
     spreadLine();
     return placed;
