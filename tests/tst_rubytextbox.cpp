@@ -1,3 +1,4 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -5,14 +6,18 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThread>
 
+#include "support/TextPictures.h"
 #include "ui/BoxReadings.h"
 #include "ui/RubyTextBox.h"
 #include "ui/WindowFont.h"
 
 using namespace quorvane;
 using namespace Qt::StringLiterals;
+using text_pictures::InkBounds;
 
 namespace {
 
@@ -20,14 +25,23 @@ namespace {
 // everything else none.
 Annotation KnownWords(const QString &text, TextLanguage) {
     static const QMap<QString, QString> words{
-        {u"今日"_s, u"きょう"_s}, {u"晴"_s, u"は"_s},         {u"我"_s, u"wǒ"_s},
-        {u"在"_s, u"zài"_s},      {u"银行"_s, u"yín háng"_s}, {u"工作"_s, u"gōng zuò"_s},
-        {u"重"_s, u"zhòng"_s},    {u"窗"_s, u"chuāng"_s},     {u"双"_s, u"shuāng"_s},
-        {u"庄"_s, u"zhuāng"_s},   {u"床"_s, u"chuáng"_s},     {u"光"_s, u"guāng"_s},
-        {u"食"_s, u"た"_s},       {u"取"_s, u"と"_s},         {u"消"_s, u"け"_s}};
+        {u"今日"_s, u"きょう"_s},     {u"晴"_s, u"は"_s},
+        {u"我"_s, u"wǒ"_s},           {u"在"_s, u"zài"_s},
+        {u"银行"_s, u"yín háng"_s},   {u"工作"_s, u"gōng zuò"_s},
+        {u"重"_s, u"zhòng"_s},        {u"窗"_s, u"chuāng"_s},
+        {u"双"_s, u"shuāng"_s},       {u"庄"_s, u"zhuāng"_s},
+        {u"床"_s, u"chuáng"_s},       {u"光"_s, u"guāng"_s},
+        {u"食"_s, u"た"_s},           {u"取"_s, u"と"_s},
+        {u"消"_s, u"け"_s},           {u"直"_s, u"ちょく"_s},
+        {u"骨"_s, u"こつ"_s},         {u"角"_s, u"かく"_s},
+        {u"写"_s, u"しゃ"_s},         {u"一日中"_s, u"いちにちじゅう"_s},
+        {u"雨"_s, u"あめ"_s},         {u"降"_s, u"ふ"_s},
+        {u"明後日"_s, u"あさって"_s}, {u"三匹"_s, u"さんびき"_s},
+        {u"猫"_s, u"ねこ"_s},         {u"所以"_s, u"suǒ yǐ"_s},
+        {u"感冒"_s, u"gǎn mào"_s},    {u"下雨"_s, u"xià yǔ"_s}};
     Annotation annotation;
     for (int at = 0; at < text.size();) {
-        int length = 2;
+        int length = 3;
         while (length > 0 && !words.contains(text.mid(at, length))) {
             --length;
         }
@@ -56,14 +70,19 @@ void Type(QWidget *box, const QString &text) {
 }
 
 bool HasInk(const QImage &picture, const QRect &area, const QColor &ground) {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (picture.pixelColor(x, y) != ground) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return InkBounds(picture, area, ground).isValid();
+}
+
+// The part of the piece [start, end) on the line where it starts, in the viewport of a box not
+// scrolled (its cell), and where the part ends.
+std::pair<QRectF, int> PartOnItsLine(const QTextEdit &box, int start, int end) {
+    const QTextBlock block = box.document()->findBlock(start);
+    const QTextLine line = block.layout()->lineForTextPosition(start - block.position());
+    const int partEnd = std::min(end, block.position() + line.textStart() + line.textLength());
+    const qreal left = line.cursorToX(start - block.position());
+    const qreal right = line.cursorToX(partEnd - block.position());
+    const QPointF origin = box.document()->documentLayout()->blockBoundingRect(block).topLeft();
+    return {{origin + QPointF(left, line.y()), QSizeF(right - left, line.height())}, partEnd};
 }
 
 }  // namespace
@@ -77,6 +96,10 @@ private slots:
     void readingsStandAboveTheirPieces_data();
     void readingsStandAboveTheirPieces();
     void readingsAreDrawnWhereTheyStand();
+    void everyToneMarkIsDrawn_data();
+    void everyToneMarkIsDrawn();
+    void readingsStayOverTheirWordsOnEveryLine_data();
+    void readingsStayOverTheirWordsOnEveryLine();
     void pinyinStaysOverItsWords();
     void readingsStayApartAndInsideTheBox_data();
     void readingsStayApartAndInsideTheBox();
@@ -85,6 +108,10 @@ private slots:
     void textStaysPlainAndEditable();
     void showingTheReadingsIsNoEdit();
     void aChangeOfLanguageKeepsTheUndoHistory();
+    void anUndoAfterAPasteBringsTheTextBack();
+    void turningTheReadingsOnAndOffKeepsTheUndoHistory();
+    void theReadingsGrowWithTheZoom();
+    void theWheelWithCtrlAsksForAZoom();
     void anEditDropsOnlyTheReadingsItTouches();
     void readingsOfAnotherTextAreNotTaken();
     void copyReadingsGivesTheFlashCardForm();
@@ -130,20 +157,24 @@ void TestRubyTextBox::readingsStandAboveTheirPieces_data() {
     QTest::newRow("okurigana between") << u"取り消し"_s << QList{0, 2} << QList{1, 3};
 }
 
-// Each reading stands over the middle of its piece, above the line's glyphs and below the line
-// before it.
+// Each reading stands over the middle of its piece's glyphs as drawn, above the line's glyphs and
+// below the line before it.
 void TestRubyTextBox::readingsStandAboveTheirPieces() {
     QFETCH(QString, text);
     QFETCH(QList<int>, starts);
     QFETCH(QList<int>, ends);
     Show(text);
+    mBox->moveCursor(QTextCursor::End);  // its line is no glyph
+    const QImage shown = mBox->viewport()->grab().toImage();
     const QList<PlacedReading> placed = mBox->placedReadings();
     QCOMPARE(placed.size(), starts.size());
     for (int i = 0; i < placed.size(); ++i) {
         const QRect piece = PieceRect(*mBox, starts[i], ends[i]);
         const QRectF reading = placed[i].place;
         QVERIFY2(reading.bottom() <= piece.top(), qPrintable(placed[i].reading));
-        QVERIFY(qAbs(reading.center().x() - piece.center().x()) <= 1);
+        const QRect glyphs = InkBounds(shown, piece, mBox->palette().color(QPalette::Base));
+        QVERIFY2(qAbs(reading.center().x() - QRectF(glyphs).center().x()) <= 1.5,
+                 qPrintable(u"%1 %2"_s.arg(reading.center().x()).arg(QRectF(glyphs).center().x())));
         QVERIFY(reading.top() >= 0);
         if (starts[i] > 0) {
             const QRect before = PieceRect(*mBox, starts[i] - 1, starts[i] - 1);
@@ -162,6 +193,88 @@ void TestRubyTextBox::readingsAreDrawnWhereTheyStand() {
     const QRect firstReading = mBox->placedReadings().first().place.toRect();
     mBox->setReadings(mBox->text(), {});
     QVERIFY(!HasInk(mBox->viewport()->grab().toImage(), firstReading, ground));
+}
+
+void TestRubyTextBox::everyToneMarkIsDrawn_data() {
+    QTest::addColumn<QString>("vowel");
+    for (const QChar vowel : u"āáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ"_s) {
+        QTest::newRow(QString(vowel).toUtf8()) << QString(vowel);
+    }
+}
+
+// Some faces hold glyphs for the marked vowels that draw nothing (WenQuanYi Micro Hei's ǎ ǐ ǒ ǔ):
+// the window's Chinese box draws each with ink.
+void TestRubyTextBox::everyToneMarkIsDrawn() {
+    QFETCH(QString, vowel);
+    mBox->setFont(LanguageFont(TextLanguage::Chinese, WindowFont()));
+    mBox->setReadingsWiderThanText(true);
+    mBox->setPlainText(u"我"_s);
+    mBox->setReadingsShown(true);
+    mBox->setReadings(u"我"_s, {{u"我"_s, vowel}});
+    QCOMPARE(mBox->placedReadings().size(), 1);
+    const QImage shown = mBox->viewport()->grab().toImage();
+    QVERIFY(HasInk(shown, mBox->placedReadings().first().place.toRect(),
+                   mBox->palette().color(QPalette::Base)));
+}
+
+void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<int>("zoom");
+    const QString japanese = u"直骨角写。一日中雨が降った。明後日、三匹の猫。"_s.repeated(3);
+    const QString chinese = u"所以感冒。我在银行工作，下雨。"_s.repeated(3);
+    QTest::newRow("furigana") << japanese << false << 100;
+    QTest::newRow("furigana at 300 %") << japanese << false << 300;
+    QTest::newRow("pinyin") << chinese << true << 100;
+    QTest::newRow("pinyin at 200 %") << chinese << true << 200;
+}
+
+// Each reading stands over the middle of its word's cell, on every line of a paragraph that
+// wraps; above a character without a reading (kana, punctuation) there is no ink.
+void TestRubyTextBox::readingsStayOverTheirWordsOnEveryLine() {
+    QFETCH(QString, text);
+    QFETCH(bool, chinese);
+    QFETCH(int, zoom);
+    const TextLanguage language = chinese ? TextLanguage::Chinese : TextLanguage::Japanese;
+    mBox->resize(320, 400);
+    mBox->setZoom(zoom);
+    Show(text, language);
+    const QList<PlacedReading> placed = mBox->placedReadings();
+    const QImage shown = mBox->viewport()->grab().toImage();
+    const QColor ground = mBox->palette().color(QPalette::Base);
+    const QFontMetricsF characters(mBox->document()->defaultFont());
+    QSet<int> lines;
+    int index = 0;
+    int at = 0;
+    for (const ReadingSegment &segment : KnownWords(text, language).segments) {
+        const int end = at + int(segment.text.size());
+        // A word that a line's end breaks has a reading over its part on each line.
+        for (int part = at; part < end;) {
+            const auto [cell, partEnd] = PartOnItsLine(*mBox, part, end);
+            if (cell.bottom() > mBox->viewport()->height()) {
+                break;
+            }
+            if (!segment.reading.isEmpty()) {
+                QVERIFY2(index < placed.size(), qPrintable(segment.text));
+                const QRectF reading = placed.at(index++).place;
+                QVERIFY2(
+                    reading.center().x() >= cell.left() && reading.center().x() <= cell.right(),
+                    qPrintable(segment.text));
+                QVERIFY2(reading.bottom() <= cell.top(), qPrintable(segment.text));
+                lines.insert(int(cell.top()));
+            } else {
+                // The middle half of the character's glyph, and the readings' band above it.
+                const qreal advance = characters.horizontalAdvance(segment.text.front());
+                const QRect above(int(cell.left() + advance / 4),
+                                  int(cell.top() - placed[0].place.height()), int(advance / 2),
+                                  int(placed[0].place.height()) - 1);
+                QVERIFY2(!HasInk(shown, above, ground), qPrintable(segment.text));
+            }
+            part = partEnd;
+        }
+        at = end;
+    }
+    QVERIFY(lines.size() >= 3);
 }
 
 // Pinyin is wider than its characters: the readings of a line of words each stay over their word.
@@ -273,6 +386,84 @@ void TestRubyTextBox::aChangeOfLanguageKeepsTheUndoHistory() {
     }
     mBox->undo();
     QVERIFY(mBox->toPlainText().size() < 2);
+}
+
+// Select all, paste paragraphs, wait for their readings, undo: the text typed before is back, and
+// redo brings the paste back. The pasted paragraphs have room for their readings.
+void TestRubyTextBox::anUndoAfterAPasteBringsTheTextBack() {
+    BoxReadings readings(*mBox, KnownWords);
+    readings.setShown(true);
+    mBox->setFocus();
+    Type(mBox.get(), u"今日は"_s);
+    QTRY_COMPARE(mBox->placedReadings().size(), 1);
+    const QString pasted = u"晴れ\n食べる\n取り消し"_s;
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(mBox.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(mBox.get(), Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(mBox->placedReadings().size(), 4);
+    const QList<int> starts{0, 3, 7, 9};  // 晴 食 取 消
+    for (int i = 0; i < starts.size(); ++i) {
+        QVERIFY(mBox->placedReadings()[i].place.bottom() <=
+                PieceRect(*mBox, starts[i], starts[i] + 1).top());
+    }
+    QTest::keyClick(mBox.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(mBox->text(), u"今日は"_s);
+    QTest::keyClick(mBox.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(mBox->text(), pasted);
+}
+
+// Readings shown and hidden, cells widened for them and a zoom are no steps of the history.
+void TestRubyTextBox::turningTheReadingsOnAndOffKeepsTheUndoHistory() {
+    mBox->setFocus();
+    Type(mBox.get(), u"今日"_s);
+    mBox->setReadingsWiderThanText(true);
+    mBox->setReadingsShown(true);
+    mBox->setReadings(mBox->text(), KnownWords(mBox->text(), TextLanguage::Japanese).segments);
+    mBox->setZoom(200);
+    mBox->setReadingsShown(false);
+    mBox->setReadingsShown(true);
+    QVERIFY(mBox->document()->isUndoAvailable());
+    mBox->undo();
+    QCOMPARE(mBox->text(), QString());
+    mBox->redo();
+    QCOMPARE(mBox->text(), u"今日"_s);
+}
+
+// The readings are two thirds of the text's size and follow its zoom, yet never smaller than
+// 9 pixels.
+void TestRubyTextBox::theReadingsGrowWithTheZoom() {
+    QMap<int, qreal> heights;
+    for (const int zoom : {75, 100, 300}) {
+        mBox->setZoom(zoom);
+        Show(u"今日"_s);
+        QVERIFY(QFontInfo(mBox->readingFont()).pixelSize() >= 9);
+        const QImage shown = mBox->viewport()->grab().toImage();
+        const QRect text =
+            InkBounds(shown, PieceRect(*mBox, 0, 2), mBox->palette().color(QPalette::Base));
+        heights[zoom] = mBox->placedReadings().first().place.height();
+        QVERIFY(heights[zoom] < text.height() * 1.2);
+    }
+    QVERIFY(heights[300] > 2 * heights[100]);
+}
+
+// Ctrl with the wheel asks for a larger or smaller text; the wheel alone scrolls.
+void TestRubyTextBox::theWheelWithCtrlAsksForAZoom() {
+    mBox->setPlainText(u"今日は晴れです。\n"_s.repeated(50));
+    QSignalSpy asked(mBox.get(), &RubyTextBox::zoomAsked);
+    const QPointF middle = QRectF(mBox->viewport()->rect()).center();
+    const auto turn = [&](int degrees, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent wheel(middle, mBox->viewport()->mapToGlobal(middle), {}, {0, degrees * 8},
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mBox->viewport(), &wheel);
+    };
+    turn(15, Qt::ControlModifier);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(asked.takeFirst().first().toInt() > mBox->zoom());
+    turn(-15, Qt::ControlModifier);
+    QVERIFY(asked.takeFirst().first().toInt() < mBox->zoom());
+    turn(-15, Qt::NoModifier);
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(mBox->verticalScrollBar()->value() > 0);
 }
 
 void TestRubyTextBox::anEditDropsOnlyTheReadingsItTouches() {

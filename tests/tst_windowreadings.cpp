@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -5,6 +6,7 @@
 #include "config/Configuration.h"
 #include "support/LoopbackServer.h"
 #include "support/ServiceStandIns.h"
+#include "support/TextPictures.h"
 #include "support/UserHomes.h"
 #include "support/WindowDriver.h"
 #include "ui/ImageControl.h"
@@ -49,6 +51,7 @@ private slots:
     void toggleIsRememberedForTheNextWindow();
     void readingsFollowTheBoxesLanguages();
     void aFailingDictionaryIsReportedOnce();
+    void zoomKeysGrowBothBoxesAndAreKept();
 
 private:
     void open(const BoxReadings::Annotator &annotate = ReadingTheLanguage);
@@ -131,6 +134,62 @@ void TestWindowReadings::aFailingDictionaryIsReportedOnce() {
     QCOMPARE(status->toPlainText(), u"状态:就绪"_s);
     QCOMPARE(box(u"txtTop"_s)->toPlainText(), u"明日は"_s);
     QVERIFY(box(u"txtTop"_s)->placedReadings().isEmpty());
+}
+
+namespace {
+
+// The height of the ink that `box`'s text draws, without its cursor.
+int InkHeight(RubyTextBox *box) {
+    box->clearFocus();
+    const QImage shown = box->viewport()->grab().toImage();
+    return text_pictures::InkBounds(shown, shown.rect(), box->palette().color(QPalette::Base))
+        .height();
+}
+
+int KeptZoom() {
+    return QSettings(SettingsPath(), QSettings::IniFormat).value(u"view/zoom"_s).toInt();
+}
+
+}  // namespace
+
+// Ctrl+= in either box grows both boxes' text up to three times its size, Ctrl+- shrinks it to
+// three quarters, Ctrl+0 puts it back; the window keeps its size and the next window the zoom.
+void TestWindowReadings::zoomKeysGrowBothBoxesAndAreKept() {
+    open();
+    RubyTextBox *input = box(u"txtTop"_s);
+    RubyTextBox *output = box(u"txtDown"_s);
+    const QSize boxSize = input->size();
+    input->setPlainText(u"今日は"_s);
+    output->setPlainText(u"今天"_s);
+    const int unzoomed = InkHeight(output);
+    input->setFocus();
+    for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(input, Qt::Key_Equal, Qt::ControlModifier);
+    }
+    QCOMPARE(input->zoom(), 300);
+    QCOMPARE(output->zoom(), 300);
+    QCOMPARE(KeptZoom(), 300);
+    QVERIFY2(InkHeight(output) >= unzoomed * 5 / 2, qPrintable(QString::number(InkHeight(output))));
+    QCOMPARE(mWindow->size(), QSize(800, 576));
+    QCOMPARE(input->size(), boxSize);
+    input->setPlainText(u"今日は晴れです。"_s.repeated(40));
+    QVERIFY(input->verticalScrollBar()->maximum() > 0);
+
+    open();
+    QCOMPARE(box(u"txtTop"_s)->zoom(), 300);
+    QCOMPARE(box(u"txtDown"_s)->zoom(), 300);
+    output = box(u"txtDown"_s);
+    output->setPlainText(u"今天"_s);
+    output->setFocus();
+    QTest::keyClick(output, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(box(u"txtTop"_s)->zoom(), 100);
+    QCOMPARE(InkHeight(output), unzoomed);
+    for (int press = 0; press < 20; ++press) {
+        QTest::keyClick(output, Qt::Key_Minus, Qt::ControlModifier);
+    }
+    QCOMPARE(output->zoom(), 75);
+    QCOMPARE(KeptZoom(), 75);
+    QVERIFY(InkHeight(output) < unzoomed);
 }
 
 QTEST_MAIN(TestWindowReadings)

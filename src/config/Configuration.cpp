@@ -15,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 const QString kChainKey = u"translation/services"_s;
 const QString kReadingsKey = u"readings/show"_s;
+const QString kZoomKey = u"view/zoom"_s;
 const QString kHistoryKeepingKey = u"history/keep"_s;
 const QString kSelectionHotkeyKey = u"selection/hotkey"_s;
 
@@ -135,6 +136,17 @@ bool ReadReadingsShown() {
 
 QString WriteReadingsShown(bool shown) {
     return WriteValue(kReadingsKey, shown);
+}
+
+int ReadTextZoom() {
+    bool number = false;
+    const int percent =
+        QSettings(SettingsPath(), QSettings::IniFormat).value(kZoomKey).toInt(&number);
+    return number ? percent : 100;
+}
+
+QString WriteTextZoom(int percent) {
+    return WriteValue(kZoomKey, percent);
 }
 
 bool ReadHistoryKeeping() {

@@ -42,6 +42,11 @@ QString WriteSavedServices(const SavedServices &saved);
 bool ReadReadingsShown();
 // "" when written, else why not. Other keys of the file are kept.
 QString WriteReadingsShown(bool shown);
+// The zoom of the window's boxes in percent ([view] zoom), as written: 100 until chosen, or where
+// the file's is no number.
+int ReadTextZoom();
+// "" when written, else why not. Other keys of the file are kept.
+QString WriteTextZoom(int percent);
 // Whether translations are kept in the history: [history] keep in the same file, true unless it
 // says false.
 bool ReadHistoryKeeping();

@@ -43,6 +43,19 @@ WindowBoxes::WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &st
         QObject::connect(readings, &BoxReadings::failed, readings,
                          [this](const QString &problem) { ReportReadingsProblem(problem); });
     }
+    const int zoom = ReadTextZoom();
+    for (RubyTextBox *box : {&mInput, &mOutput}) {
+        box->setZoom(zoom);
+        QObject::connect(box, &RubyTextBox::zoomAsked, box, [this](int percent) { Zoom(percent); });
+    }
+}
+
+void WindowBoxes::Zoom(int percent) {
+    mInput.setZoom(percent);
+    mOutput.setZoom(percent);
+    if (const QString problem = WriteTextZoom(mInput.zoom()); !problem.isEmpty()) {
+        mStatus.setLine(u"错误:"_s + problem);
+    }
 }
 
 // A box draws its text in the glyph forms of its language, the window's font giving the size, and

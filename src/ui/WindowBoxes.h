@@ -21,7 +21,7 @@ class StatusLine;
 // whole text is replaced; the output the language translated into. An output that is not the
 // input's translation is greyed and described as 旧译文. The readings shown over each box are in
 // its language; a dictionary that fails says so once in the status line, and its box goes on
-// without them.
+// without them. The zoom keys in either box zoom both, as the settings file keeps it.
 class WindowBoxes : public TranslateCommandView {
 public:
     WindowBoxes(RubyTextBox &input, RubyTextBox &output, StatusLine &status, QWidget &window,
@@ -40,6 +40,8 @@ public:
     bool ShowReadingsAsKept();
     // Readings shown or not, and kept so for the next start.
     void KeepReadingsShown(bool shown);
+    // Both boxes' text at `percent` of its size, kept so for the next start.
+    void Zoom(int percent);
     // A kept translation back in the boxes: `source` in the input, `translation` in the output.
     void ShowKept(const QString &source, const QString &translation, TranslateDirection direction);
 

@@ -2,7 +2,11 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
+#include <algorithm>
 
 #include "translation/TranslateDirection.h"
 
@@ -50,7 +54,44 @@ inline const QStringList &JapaneseFamilies() {
     return families;
 }
 
+// The vowels that carry pinyin's tone marks: a face that draws them all draws any pinyin.
+inline const QString kToneMarkedVowels = QStringLiteral("āáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ");
+
+// Whether `family` draws ink for every character of `text`. Some faces map a character to a glyph
+// that draws nothing (WenQuanYi Micro Hei's ǎ ǐ ǒ ǔ), so that Qt takes no other face for it.
+inline bool InksAll(const QString &family, const QString &text) {
+    QFont font(family);
+    font.setPixelSize(32);
+    const QRawFont face = QRawFont::fromFont(font);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text);
+    return std::all_of(glyphs.cbegin(), glyphs.cend(), [&face](quint32 glyph) {
+        return glyph != 0 && !face.pathForGlyph(glyph).isEmpty();
+    });
+}
+
 }  // namespace window_font
+
+// `families` led by one that draws every tone-marked vowel: the first of them that does, else of
+// the window's other faces, else of every installed face. Each list is looked at once.
+inline QStringList WithToneMarks(const QStringList &families) {
+    static QHash<QStringList, QStringList> chosen;
+    if (const auto known = chosen.constFind(families); known != chosen.cend()) {
+        return *known;
+    }
+    QStringList led = families;
+    const QStringList candidates = families + window_font::JapaneseFamilies() +
+                                   window_font::ChineseFamilies() +
+                                   QFontDatabase::families(QFontDatabase::Latin);
+    for (const QString &family : candidates) {
+        if (window_font::InksAll(family, window_font::kToneMarkedVowels)) {
+            led.removeAll(family);
+            led.prepend(family);
+            break;
+        }
+    }
+    chosen.insert(families, led);
+    return led;
+}
 
 // `font` drawing `language` in its own glyph forms, which differ for many Han characters: a
 // Japanese face first for Japanese, a Simplified Chinese one for Chinese.

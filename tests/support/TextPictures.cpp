@@ -88,4 +88,17 @@ double CharacterAccuracy(const QString &text, const QString &read) {
     return expected.isEmpty() ? 1.0 : 1.0 - double(row.back()) / double(expected.size());
 }
 
+QRect InkBounds(const QImage &picture, const QRect &area, const QColor &ground) {
+    QRect ink;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (picture.pixelColor(x, y) != ground) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
 }  // namespace text_pictures
