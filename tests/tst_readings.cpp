@@ -232,6 +232,10 @@ void ReadingsTest::chineseWordsAreReadInPinyin_data() {
     QTest::newRow("names") << u"北京和上海"_s << u"北京[běi jīng] 和[hé] 上海[shàng hǎi]"_s;
     QTest::newRow("numbers and measure words")
         << u"三个苹果，两本书"_s << u"三[sān] 个[gè] 苹果[píng guǒ]， 两[liǎng] 本[běn] 书[shū]"_s;
+    QTest::newRow("了 at a word's end, and liǎo")
+        << u"他迟到了。我受不了。我了解他。"_s
+        << u"他[tā] 迟[chí] 到了[dào le]。 我[wǒ] 受不了[shòu bù liǎo]。 我[wǒ] 了解[liǎo jiě] "
+           u"他[tā]。"_s;
     QTest::newRow("得")
         << u"他跑得快。我得走了。得到"_s
         << u"他[tā] 跑[pǎo] 得[de] 快[kuài]。 我[wǒ] 得[děi] 走[zǒu] 了[le]。 得到[dé dào]"_s;
