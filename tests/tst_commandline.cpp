@@ -903,7 +903,7 @@ void TestCommandLine::historyIsExportedForAnkiAndAsCsv() {
     QFile table(csv);
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = table.readAll().split('\n');
-    QCOMPARE(rows[0], "time,direction,service,source,translation\r");
+    QCOMPARE(rows[0], "\xEF\xBB\xBFtime,direction,service,source,translation\r");
     QVERIFY(rows[1].endsWith(u",ja2ch,classic,猫\tが好き,\"第一行"_s.toUtf8()));
 }
 
