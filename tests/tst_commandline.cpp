@@ -10,6 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "common/BuildInfo.h"
+#include "history/History.h"
 #include "support/CommandLineRun.h"
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
@@ -159,6 +160,15 @@ private:
     QByteArray mBefore;
 };
 
+// `entries` kept in the history of the data home in the environment.
+void Keep(const QList<HistoryEntry> &entries) {
+    History history;
+    for (const HistoryEntry &entry : entries) {
+        history.Add(entry);
+    }
+    history.Flush();
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -201,6 +211,8 @@ private slots:
     void unusableHistoryLetsTranslationGoOn();
     void historyOptionsRefuseWhatTheyCannotDo_data();
     void historyOptionsRefuseWhatTheyCannotDo();
+    void historyCommandsCountTheirEntries_data();
+    void historyCommandsCountTheirEntries();
 };
 
 void TestCommandLine::translatesFromTheTerminal_data() {
@@ -1063,6 +1075,35 @@ void TestCommandLine::readingsNeedNoDisplayAndNoService() {
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(QString::fromUtf8(run.output), u"重要[zhòng yào]\n重新[chóng xīn]\n"_s);
     QCOMPARE(run.status, 0);
+}
+
+void TestCommandLine::historyCommandsCountTheirEntries_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("forgotten");
+    QTest::newRow("none") << 0 << u"0 entries written to FILE."_s
+                          << u"0 entries forgotten; the history is empty."_s;
+    QTest::newRow("one") << 1 << u"1 entry written to FILE."_s
+                         << u"1 entry forgotten; the history is empty."_s;
+    QTest::newRow("two") << 2 << u"2 entries written to FILE."_s
+                         << u"2 entries forgotten; the history is empty."_s;
+}
+
+void TestCommandLine::historyCommandsCountTheirEntries() {
+    QFETCH(int, entries);
+    QFETCH(QString, exported);
+    QFETCH(QString, forgotten);
+    const HistoryHome home;
+    Keep(QList<HistoryEntry>(entries,
+                             EntryOfNow(TranslateDirection::Ja2Ch, u"google"_s, u"猫"_s, u"猫"_s)));
+    const QString file = home.path() + u"/cards.tsv"_s;
+    const Run exporting = RunInProcess({u"--export-history"_s, file});
+    QCOMPARE(exporting.status, 0);
+    QCOMPARE(QString::fromUtf8(exporting.output), exported.replace(u"FILE"_s, file) + u'\n');
+    const Run forgetting = RunInProcess({u"--forget-history"_s});
+    QCOMPARE(forgetting.status, 0);
+    QCOMPARE(QString::fromUtf8(forgetting.output), forgotten + u'\n');
+    QCOMPARE(RunInProcess({u"--history"_s}).output, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
