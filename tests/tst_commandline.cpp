@@ -211,6 +211,8 @@ private slots:
     void unusableHistoryLetsTranslationGoOn();
     void historyOptionsRefuseWhatTheyCannotDo_data();
     void historyOptionsRefuseWhatTheyCannotDo();
+    void inputThatIsNoTextIsRefusedAndKeptNowhere_data();
+    void inputThatIsNoTextIsRefusedAndKeptNowhere();
     void historyCommandsCountTheirEntries_data();
     void historyCommandsCountTheirEntries();
 };
@@ -1075,6 +1077,42 @@ void TestCommandLine::readingsNeedNoDisplayAndNoService() {
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(QString::fromUtf8(run.output), u"重要[zhòng yào]\n重新[chóng xīn]\n"_s);
     QCOMPARE(run.status, 0);
+}
+
+// Bytes that are no UTF-8 text, or a NUL, on standard input: status 65, and nothing asked,
+// kept or stored.
+void TestCommandLine::inputThatIsNoTextIsRefusedAndKeptNowhere_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    const QStringList translate{u"--service=classic=http://127.0.0.1:9"_s, u"--ja2ch"_s};
+    QTest::newRow("invalid UTF-8 to translate") << translate << QByteArray("\xff\xfe\xe7\x8c\xab");
+    QTest::newRow("a cut character to translate") << translate << QByteArray("\xe7\x8c");
+    QTest::newRow("a NUL to translate") << translate << QByteArray("\xe7\x8c\xab\0\xe7\x8a\xac", 7);
+    QTest::newRow("a NUL to compare")
+        << QStringList{u"--compare"_s, u"--service=classic=http://127.0.0.1:9"_s, u"--ch2ja"_s}
+        << QByteArray("a\0b", 3);
+    QTest::newRow("invalid UTF-8 for readings")
+        << QStringList{u"--readings"_s, u"--auto"_s} << QByteArray("\xc0\xaf");
+    QTest::newRow("invalid UTF-8 to read aloud")
+        << QStringList{u"--speak"_s, u"--auto"_s} << QByteArray("\xed\xa0\x80");
+    QTest::newRow("a NUL in a key")
+        << QStringList{u"--store-key"_s, u"deepl"_s} << QByteArray("key\0:fx", 7);
+}
+
+void TestCommandLine::inputThatIsNoTextIsRefusedAndKeptNowhere() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    const HistoryHome home;
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    arguments.replaceInStrings(u"http://127.0.0.1:9"_s, service.root());
+    const Run run = RunInProcess(arguments, input);
+    QCOMPARE(run.status, 65);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(run.errors,
+             QByteArray("Standard input is not UTF-8 text; nothing was done with it.\n"));
+    QCOMPARE(service.connections(), 0);
+    QVERIFY(!QFile::exists(home.path() + u"/quorvane/history.db"_s));
 }
 
 void TestCommandLine::historyCommandsCountTheirEntries_data() {
