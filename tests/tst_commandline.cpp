@@ -169,6 +169,24 @@ void Keep(const QList<HistoryEntry> &entries) {
     history.Flush();
 }
 
+// The program of this build under a pseudo-terminal, as a user's terminal runs it: what it wrote
+// there, its line ends as the program wrote them.
+Run RunOnTerminal(const QStringList &arguments) {
+    QStringList command{QStringLiteral(QUORVANE_PROGRAM)};
+    for (const QString &argument : arguments) {
+        command.append(u'\'' + QString(argument).replace(u"'"_s, u"'\\''"_s) + u'\'');
+    }
+    QProcess script;
+    script.start(u"script"_s,
+                 {u"--quiet"_s, u"--return"_s, u"--command"_s, command.join(u' '), u"/dev/null"_s});
+    script.closeWriteChannel();
+    if (!script.waitForFinished(30'000)) {
+        script.kill();
+        return {};
+    }
+    return {script.exitCode(), script.readAllStandardOutput().replace("\r\n", "\n"), {}};
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -213,6 +231,8 @@ private slots:
     void historyOptionsRefuseWhatTheyCannotDo();
     void inputThatIsNoTextIsRefusedAndKeptNowhere_data();
     void inputThatIsNoTextIsRefusedAndKeptNowhere();
+    void controlsReachATerminalOnlyShown_data();
+    void controlsReachATerminalOnlyShown();
     void historyCommandsCountTheirEntries_data();
     void historyCommandsCountTheirEntries();
 };
@@ -1113,6 +1133,51 @@ void TestCommandLine::inputThatIsNoTextIsRefusedAndKeptNowhere() {
              QByteArray("Standard input is not UTF-8 text; nothing was done with it.\n"));
     QCOMPARE(service.connections(), 0);
     QVERIFY(!QFile::exists(home.path() + u"/quorvane/history.db"_s));
+}
+
+// A kept text or a service's answer holding ESC, C0 or C1 controls reaches a terminal with each
+// control shown as a symbol (ESC ␛, BEL ␇, the C1 CSI �), so that no escape sequence acts on it; a
+// pipe gets the text byte for byte, as the program reading it wants it.
+void TestCommandLine::controlsReachATerminalOnlyShown_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("output");
+    const QString kept = u"a\u001b]0;title\u0007b\n\u001b[31mred\u009b2J\u007f\tend"_s;
+    const QString shown = u"a␛]0;title␇b\n␛[31mred\uFFFD2J␡\tend"_s;
+    QTest::newRow("history to a terminal")
+        << QStringList{u"--history"_s} << true << (shown + u'\n' + shown + u'\n').toUtf8();
+    QTest::newRow("history to a pipe")
+        << QStringList{u"--history"_s} << false << (kept + u'\n' + kept + u'\n').toUtf8();
+    QTest::newRow("translation to a terminal")
+        << QStringList{u"--service=classic=ROOT"_s, u"--no-history"_s, u"--ja2ch"_s, u"猫"_s}
+        << true << (shown + u'\n').toUtf8();
+    QTest::newRow("translation to a pipe")
+        << QStringList{u"--service=classic=ROOT"_s, u"--no-history"_s, u"--ja2ch"_s, u"猫"_s}
+        << false << (kept + u'\n').toUtf8();
+}
+
+void TestCommandLine::controlsReachATerminalOnlyShown() {
+#ifdef Q_OS_WIN
+    QSKIP("the terminal is util-linux's script, a pseudo-terminal of Linux");
+#endif
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, output);
+    const HistoryHome home;
+    const QString kept = u"a\u001b]0;title\u0007b\n\u001b[31mred\u009b2J\u007f\tend"_s;
+    Keep(
+        {{0, QDateTime::currentDateTimeUtc(), TranslateDirection::Ja2Ch, u"google"_s, kept, kept}});
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(kept))));
+    arguments.replaceInStrings(u"ROOT"_s, service.root());
+    const Run run = terminal ? RunOnTerminal(arguments) : RunProgram(arguments, {});
+    QCOMPARE(run.status, 0);
+    // The history's heading line is the time's, which this test does not fix.
+    QByteArray printed = run.output;
+    if (arguments.front() == u"--history"_s) {
+        printed = printed.mid(printed.indexOf('\n') + 1);
+    }
+    QCOMPARE(printed, output);
 }
 
 void TestCommandLine::historyCommandsCountTheirEntries_data() {

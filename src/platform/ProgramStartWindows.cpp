@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/HarmlessTerminal.h"
+
 namespace quorvane {
 
 namespace {
@@ -69,14 +71,18 @@ private:
     QByteArray mRead;
 };
 
-// Standard stream `which` (descriptor `descriptor`): the console when it is one, else the pipe
-// or file, its bytes passed as they are.
+// Standard stream `which` (descriptor `descriptor`): the console when it is one, written through
+// HarmlessTerminal, else the pipe or file, its bytes passed as they are.
 std::unique_ptr<QIODevice> OpenStandard(DWORD which, int descriptor, QIODevice::OpenMode mode) {
     const HANDLE handle = GetStdHandle(which);
     DWORD consoleMode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
         GetConsoleMode(handle, &consoleMode)) {
-        return std::make_unique<ConsoleDevice>(handle, mode);
+        auto console = std::make_unique<ConsoleDevice>(handle, mode);
+        if (mode.testFlag(QIODevice::WriteOnly)) {
+            return std::make_unique<HarmlessTerminal>(std::move(console));
+        }
+        return console;
     }
     _setmode(descriptor, _O_BINARY);
     auto file = std::make_unique<QFile>();
