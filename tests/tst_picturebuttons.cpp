@@ -51,6 +51,7 @@ private slots:
     void hotspotsOpenTheirPages_data();
     void hotspotsOpenTheirPages();
     void helpOpensTheChosenServicesPage();
+    void pageWithoutABrowserIsNamedOnTheStatusLine();
     void aboutBoxShowsItsEightLines();
     void controlsHaveAccessibleNames();
     void pressActionDoesWhatAClickDoes_data();
@@ -230,6 +231,24 @@ void TestPictureButtons::helpOpensTheChosenServicesPage() {
     QDesktopServices::unsetUrlHandler(u"https"_s);
     QCOMPARE(browser.opened,
              QList<QUrl>{QUrl(u"https://translate.example:8443/?sl=ja&tl=zh-CN"_s)});
+}
+
+// Qt looks for a browser on PATH (xdg-open, then a few by name) and in BROWSER: with none there,
+// QDesktopServices::openUrl gives up, and the status line names the page to open by hand.
+void TestPictureButtons::pageWithoutABrowserIsNamedOnTheStatusLine() {
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    qunsetenv("BROWSER");
+    Click(mWindow.get(), u"Image5"_s);
+    qputenv("PATH", path);
+    if (!browser.isEmpty()) {
+        qputenv("BROWSER", browser);
+    }
+    QCOMPARE(
+        Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
+        u"错误:没有可以打开网页的浏览器，请在浏览器中打开 http://127.0.0.1:9/world/jiantizi/"_s);
 }
 
 void TestPictureButtons::aboutBoxShowsItsEightLines() {
