@@ -197,6 +197,7 @@ private slots:
     void translatesFromTheTerminal();
     void answersHelpAndVersion_data();
     void answersHelpAndVersion();
+    void helpNamesThisPlatformsFoldersAndVoices();
     void choosesAndReportsTheService_data();
     void choosesAndReportsTheService();
     void chainFallsBackAndNamesEachService_data();
@@ -377,6 +378,29 @@ void TestCommandLine::answersHelpAndVersion() {
         QCOMPARE(run.output, begins);
     }
     QCOMPARE(run.errors, QByteArray());
+}
+
+// --help names where this platform keeps the history and the settings, and the voices that read
+// aloud here: on Windows the conf under %APPDATA%, the history under %LOCALAPPDATA% and Windows'
+// own voices; elsewhere the XDG folders, Open JTalk and espeak-ng.
+void TestCommandLine::helpNamesThisPlatformsFoldersAndVoices() {
+    const QString help = QString::fromUtf8(RunProgram({u"--help"_s}, {}).output);
+#ifdef Q_OS_WIN
+    const QStringList named{u"%LOCALAPPDATA%\\Quorvane\\history.db"_s,
+                            u"%APPDATA%\\Quorvane\\quorvane.conf"_s, u"Windows' own"_s};
+    const QStringList otherPlatforms{u"XDG_"_s, u"JTalk"_s, u"espeak"_s};
+#else
+    const QStringList named{u"$XDG_DATA_HOME/quorvane/history.db"_s,
+                            u"$XDG_CONFIG_HOME/quorvane/quorvane.conf"_s, u"JTalk"_s,
+                            u"espeak-ng"_s};
+    const QStringList otherPlatforms{u"APPDATA"_s, u"Windows"_s};
+#endif
+    for (const QString &words : named) {
+        QVERIFY2(help.contains(words), qPrintable(words));
+    }
+    for (const QString &words : otherPlatforms) {
+        QVERIFY2(!help.contains(words), qPrintable(words));
+    }
 }
 
 void TestCommandLine::choosesAndReportsTheService_data() {

@@ -8,6 +8,7 @@
 #include "cli/TerminalReadings.h"
 #include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
+#include "common/UserFolders.h"
 #include "keys/SecretKeys.h"
 #include "translation/Messages.h"
 
@@ -58,7 +59,8 @@ struct SpeakOptions {
         QStringLiteral("speak"),
         QStringLiteral("Read the text aloud instead of translating it, offline: as Japanese "
                        "with --ja2ch, as Chinese with --ch2ja, and with --auto as Japanese if "
-                       "it has any kana. Open JTalk reads Japanese, espeak-ng Chinese.")};
+                       "it has any kana. ") +
+            VoicesInBrief()};
     QCommandLineOption speakTo{
         QStringLiteral("speak-to"),
         QStringLiteral("Read the text aloud into the WAV file FILE, whose name ends in .wav, "
@@ -123,8 +125,10 @@ struct HistoryOptions {
     QCommandLineOption keepNone{
         QStringLiteral("no-history"),
         QStringLiteral("Keep this translation out of the history. Translations are kept in "
-                       "$XDG_DATA_HOME/quorvane/history.db unless quorvane.conf says [history] "
-                       "keep=false.")};
+                       "%1 unless %2 says [history] keep=false.")
+            .arg(QDir::toNativeSeparators(DataFolderAsNamed() + QStringLiteral("/history.db")),
+                 QDir::toNativeSeparators(SettingsFolderAsNamed() +
+                                          QStringLiteral("/quorvane.conf")))};
 };
 
 // --limit's value: a whole number above 0.
