@@ -236,6 +236,9 @@ void TestPictureButtons::helpOpensTheChosenServicesPage() {
 // Qt looks for a browser on PATH (xdg-open, then a few by name) and in BROWSER: with none there,
 // QDesktopServices::openUrl gives up, and the status line names the page to open by hand.
 void TestPictureButtons::pageWithoutABrowserIsNamedOnTheStatusLine() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows opens a page through its shell, which no PATH takes away");
+#endif
     const QByteArray path = qgetenv("PATH");
     const QByteArray browser = qgetenv("BROWSER");
     const QTemporaryDir empty;
