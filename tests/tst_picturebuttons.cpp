@@ -233,21 +233,24 @@ void TestPictureButtons::helpOpensTheChosenServicesPage() {
              QList<QUrl>{QUrl(u"https://translate.example:8443/?sl=ja&tl=zh-CN"_s)});
 }
 
-// Qt looks for a browser on PATH (xdg-open, then a few by name) and in BROWSER: with none there,
-// QDesktopServices::openUrl gives up, and the status line names the page to open by hand.
+// Qt looks for a browser on PATH (xdg-open, then a few by name) and in DEFAULT_BROWSER and
+// BROWSER: with none there, QDesktopServices::openUrl gives up, and the status line names the
+// page to open by hand.
 void TestPictureButtons::pageWithoutABrowserIsNamedOnTheStatusLine() {
 #ifdef Q_OS_WIN
     QSKIP("Windows opens a page through its shell, which no PATH takes away");
 #endif
-    const QByteArray path = qgetenv("PATH");
-    const QByteArray browser = qgetenv("BROWSER");
     const QTemporaryDir empty;
-    qputenv("PATH", empty.path().toUtf8());
-    qunsetenv("BROWSER");
+    const std::pair<const char *, QByteArray> emptied[] = {
+        {"PATH", empty.path().toUtf8()}, {"BROWSER", {}}, {"DEFAULT_BROWSER", {}}};
+    QList<QByteArray> before;
+    for (const auto &[name, value] : emptied) {
+        before.append(qgetenv(name));
+        qputenv(name, value);
+    }
     Click(mWindow.get(), u"Image5"_s);
-    qputenv("PATH", path);
-    if (!browser.isEmpty()) {
-        qputenv("BROWSER", browser);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        qputenv(emptied[i].first, before[i]);
     }
     QCOMPARE(
         Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
