@@ -10,6 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "common/BuildInfo.h"
+#include "history/History.h"
 #include "support/CommandLineRun.h"
 #include "support/KeyedStandIns.h"
 #include "support/LoopbackServer.h"
@@ -159,6 +160,33 @@ private:
     QByteArray mBefore;
 };
 
+// `entries` kept in the history of the data home in the environment.
+void Keep(const QList<HistoryEntry> &entries) {
+    History history;
+    for (const HistoryEntry &entry : entries) {
+        history.Add(entry);
+    }
+    history.Flush();
+}
+
+// The program of this build under a pseudo-terminal, as a user's terminal runs it: what it wrote
+// there, its line ends as the program wrote them.
+Run RunOnTerminal(const QStringList &arguments) {
+    QStringList command{QStringLiteral(QUORVANE_PROGRAM)};
+    for (const QString &argument : arguments) {
+        command.append(u'\'' + QString(argument).replace(u"'"_s, u"'\\''"_s) + u'\'');
+    }
+    QProcess script;
+    script.start(u"script"_s,
+                 {u"--quiet"_s, u"--return"_s, u"--command"_s, command.join(u' '), u"/dev/null"_s});
+    script.closeWriteChannel();
+    if (!script.waitForFinished(30'000)) {
+        script.kill();
+        return {};
+    }
+    return {script.exitCode(), script.readAllStandardOutput().replace("\r\n", "\n"), {}};
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -169,6 +197,7 @@ private slots:
     void translatesFromTheTerminal();
     void answersHelpAndVersion_data();
     void answersHelpAndVersion();
+    void helpNamesThisPlatformsFoldersAndVoices();
     void choosesAndReportsTheService_data();
     void choosesAndReportsTheService();
     void chainFallsBackAndNamesEachService_data();
@@ -201,6 +230,12 @@ private slots:
     void unusableHistoryLetsTranslationGoOn();
     void historyOptionsRefuseWhatTheyCannotDo_data();
     void historyOptionsRefuseWhatTheyCannotDo();
+    void inputThatIsNoTextIsRefusedAndKeptNowhere_data();
+    void inputThatIsNoTextIsRefusedAndKeptNowhere();
+    void controlsReachATerminalOnlyShown_data();
+    void controlsReachATerminalOnlyShown();
+    void historyCommandsCountTheirEntries_data();
+    void historyCommandsCountTheirEntries();
 };
 
 void TestCommandLine::translatesFromTheTerminal_data() {
@@ -346,6 +381,29 @@ void TestCommandLine::answersHelpAndVersion() {
         QCOMPARE(run.output, begins);
     }
     QCOMPARE(run.errors, QByteArray());
+}
+
+// --help names where this platform keeps the history and the settings, and the voices that read
+// aloud here: on Windows the conf under %APPDATA%, the history under %LOCALAPPDATA% and Windows'
+// own voices; elsewhere the XDG folders, Open JTalk and espeak-ng.
+void TestCommandLine::helpNamesThisPlatformsFoldersAndVoices() {
+    const QString help = QString::fromUtf8(RunProgram({u"--help"_s}, {}).output);
+#ifdef Q_OS_WIN
+    const QStringList named{u"%LOCALAPPDATA%\\Quorvane\\history.db"_s,
+                            u"%APPDATA%\\Quorvane\\quorvane.conf"_s, u"Windows' own"_s};
+    const QStringList otherPlatforms{u"XDG_"_s, u"JTalk"_s, u"espeak"_s};
+#else
+    const QStringList named{u"$XDG_DATA_HOME/quorvane/history.db"_s,
+                            u"$XDG_CONFIG_HOME/quorvane/quorvane.conf"_s, u"JTalk"_s,
+                            u"espeak-ng"_s};
+    const QStringList otherPlatforms{u"APPDATA"_s, u"Windows"_s};
+#endif
+    for (const QString &words : named) {
+        QVERIFY2(help.contains(words), qPrintable(words));
+    }
+    for (const QString &words : otherPlatforms) {
+        QVERIFY2(!help.contains(words), qPrintable(words));
+    }
 }
 
 void TestCommandLine::choosesAndReportsTheService_data() {
@@ -906,7 +964,7 @@ void TestCommandLine::historyIsExportedForAnkiAndAsCsv() {
     QFile table(csv);
     QVERIFY(table.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = table.readAll().split('\n');
-    QCOMPARE(rows[0], "time,direction,service,source,translation\r");
+    QCOMPARE(rows[0], "\xEF\xBB\xBFtime,direction,service,source,translation\r");
     QVERIFY(rows[1].endsWith(u",ja2ch,classic,猫\tが好き,\"第一行"_s.toUtf8()));
 }
 
@@ -1069,6 +1127,116 @@ void TestCommandLine::readingsNeedNoDisplayAndNoService() {
     QCOMPARE(run.errors, QByteArray());
     QCOMPARE(QString::fromUtf8(run.output), u"重要[zhòng yào]\n重新[chóng xīn]\n"_s);
     QCOMPARE(run.status, 0);
+}
+
+// Bytes that are no UTF-8 text, or a NUL, on standard input: status 65, and nothing asked,
+// kept or stored.
+void TestCommandLine::inputThatIsNoTextIsRefusedAndKeptNowhere_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    const QStringList translate{u"--service=classic=http://127.0.0.1:9"_s, u"--ja2ch"_s};
+    QTest::newRow("invalid UTF-8 to translate") << translate << QByteArray("\xff\xfe\xe7\x8c\xab");
+    QTest::newRow("a cut character to translate") << translate << QByteArray("\xe7\x8c");
+    QTest::newRow("a NUL to translate") << translate << QByteArray("\xe7\x8c\xab\0\xe7\x8a\xac", 7);
+    QTest::newRow("a NUL to compare")
+        << QStringList{u"--compare"_s, u"--service=classic=http://127.0.0.1:9"_s, u"--ch2ja"_s}
+        << QByteArray("a\0b", 3);
+    QTest::newRow("invalid UTF-8 for readings")
+        << QStringList{u"--readings"_s, u"--auto"_s} << QByteArray("\xc0\xaf");
+    QTest::newRow("invalid UTF-8 to read aloud")
+        << QStringList{u"--speak"_s, u"--auto"_s} << QByteArray("\xed\xa0\x80");
+    QTest::newRow("a NUL in a key")
+        << QStringList{u"--store-key"_s, u"deepl"_s} << QByteArray("key\0:fx", 7);
+}
+
+void TestCommandLine::inputThatIsNoTextIsRefusedAndKeptNowhere() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    const HistoryHome home;
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(u"译文"_s))));
+    arguments.replaceInStrings(u"http://127.0.0.1:9"_s, service.root());
+    const Run run = RunInProcess(arguments, input);
+    QCOMPARE(run.status, 65);
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(run.errors,
+             QByteArray("Standard input is not UTF-8 text; nothing was done with it.\n"));
+    QCOMPARE(service.connections(), 0);
+    QVERIFY(!QFile::exists(home.path() + u"/quorvane/history.db"_s));
+}
+
+// A kept text or a service's answer holding ESC, C0 or C1 controls reaches a terminal with each
+// control shown as a symbol (ESC ␛, BEL ␇, the C1 CSI �), so that no escape sequence acts on it; a
+// pipe gets the text byte for byte, as the program reading it wants it.
+void TestCommandLine::controlsReachATerminalOnlyShown_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QByteArray>("output");
+    const QString kept = u"a\u001b]0;title\u0007b\n\u001b[31mred\u009b2J\u007f\tend"_s;
+    const QString shown = u"a␛]0;title␇b\n␛[31mred\uFFFD2J␡\tend"_s;
+    QTest::newRow("history to a terminal")
+        << QStringList{u"--history"_s} << true << (shown + u'\n' + shown + u'\n').toUtf8();
+    QTest::newRow("history to a pipe")
+        << QStringList{u"--history"_s} << false << (kept + u'\n' + kept + u'\n').toUtf8();
+    QTest::newRow("translation to a terminal")
+        << QStringList{u"--service=classic=ROOT"_s, u"--no-history"_s, u"--ja2ch"_s, u"猫"_s}
+        << true << (shown + u'\n').toUtf8();
+    QTest::newRow("translation to a pipe")
+        << QStringList{u"--service=classic=ROOT"_s, u"--no-history"_s, u"--ja2ch"_s, u"猫"_s}
+        << false << (kept + u'\n').toUtf8();
+}
+
+void TestCommandLine::controlsReachATerminalOnlyShown() {
+#ifdef Q_OS_WIN
+    QSKIP("the terminal is util-linux's script, a pseudo-terminal of Linux");
+#endif
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, output);
+    const HistoryHome home;
+    const QString kept = u"a\u001b]0;title\u0007b\n\u001b[31mred\u009b2J\u007f\tend"_s;
+    Keep(
+        {{0, QDateTime::currentDateTimeUtc(), TranslateDirection::Ja2Ch, u"google"_s, kept, kept}});
+    LoopbackServer service(
+        LoopbackServer::sending(LoopbackServer::response(200, stand_in::ClassicPage(kept))));
+    arguments.replaceInStrings(u"ROOT"_s, service.root());
+    const Run run = terminal ? RunOnTerminal(arguments) : RunProgram(arguments, {});
+    QCOMPARE(run.status, 0);
+    // The history's heading line is the time's, which this test does not fix.
+    QByteArray printed = run.output;
+    if (arguments.front() == u"--history"_s) {
+        printed = printed.mid(printed.indexOf('\n') + 1);
+    }
+    QCOMPARE(printed, output);
+}
+
+void TestCommandLine::historyCommandsCountTheirEntries_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("exported");
+    QTest::addColumn<QString>("forgotten");
+    QTest::newRow("none") << 0 << u"0 entries written to FILE."_s
+                          << u"0 entries forgotten; the history is empty."_s;
+    QTest::newRow("one") << 1 << u"1 entry written to FILE."_s
+                         << u"1 entry forgotten; the history is empty."_s;
+    QTest::newRow("two") << 2 << u"2 entries written to FILE."_s
+                         << u"2 entries forgotten; the history is empty."_s;
+}
+
+void TestCommandLine::historyCommandsCountTheirEntries() {
+    QFETCH(int, entries);
+    QFETCH(QString, exported);
+    QFETCH(QString, forgotten);
+    const HistoryHome home;
+    Keep(QList<HistoryEntry>(entries,
+                             EntryOfNow(TranslateDirection::Ja2Ch, u"google"_s, u"猫"_s, u"猫"_s)));
+    const QString file = home.path() + u"/cards.tsv"_s;
+    const Run exporting = RunInProcess({u"--export-history"_s, file});
+    QCOMPARE(exporting.status, 0);
+    QCOMPARE(QString::fromUtf8(exporting.output), exported.replace(u"FILE"_s, file) + u'\n');
+    const Run forgetting = RunInProcess({u"--forget-history"_s});
+    QCOMPARE(forgetting.status, 0);
+    QCOMPARE(QString::fromUtf8(forgetting.output), forgotten + u'\n');
+    QCOMPARE(RunInProcess({u"--history"_s}).output, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

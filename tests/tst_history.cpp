@@ -353,6 +353,27 @@ private slots:
         QCOMPARE(lines[5], QByteArray());
     }
 
+    // Anki skips a line that begins with # as a comment: a note whose source begins with one
+    // stays a note, its # written as the character reference &#35;, which Anki's HTML fields show
+    // as #.
+    void ankiNotesKeepANoteWhoseSourceBeginsWithHash() {
+        const QList<HistoryEntry> entries{Entry(u"#タグ 付き"_s, u"#标签"_s),
+                                          Entry(u"＃全角と #途中"_s)};
+        const QList<QByteArray> lines = AnkiNotes(entries).split('\n');
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[3], u"&#35;タグ 付き\t&#35;标签\tquorvane ja2ch google"_s.toUtf8());
+        QCOMPARE(lines[4], u"＃全角と #途中\t译文\tquorvane ja2ch google"_s.toUtf8());
+        QCOMPARE(quorvane::AnkiField(u"#"_s), u"&#35;"_s);
+    }
+
+    // Spreadsheet programs take a CSV file without a byte-order mark for their system's code
+    // page; the UTF-8 one is EF BB BF. Anki's notes go without.
+    void csvBeginsWithTheByteOrderMarkAndAnkiNotesDoNot() {
+        const QList<HistoryEntry> entries{Entry(u"猫"_s)};
+        QVERIFY(CsvTable(entries).startsWith("\xEF\xBB\xBFtime,"));
+        QVERIFY(AnkiNotes(entries).startsWith("#separator:tab\n"));
+    }
+
     // Python's csv module reads back every field as it was.
     void csvReadsBackThroughARealParser() {
 #ifdef Q_OS_WIN
@@ -369,11 +390,12 @@ private slots:
         csv.write(CsvTable(entries));
         csv.close();
         QProcess python;
-        python.start(u"python3"_s, {u"-c"_s,
-                                    u"import csv, json, sys\n"
-                                    u"with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                    u"    print(json.dumps(list(csv.reader(f, strict=True))))"_s,
-                                    file});
+        python.start(u"python3"_s,
+                     {u"-c"_s,
+                      u"import csv, json, sys\n"
+                      u"with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                      u"    print(json.dumps(list(csv.reader(f, strict=True))))"_s,
+                      file});
         QVERIFY(python.waitForFinished(30000));
         QCOMPARE(python.readAllStandardError(), QByteArray());
         const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();

@@ -52,6 +52,7 @@ private slots:
     void hotspotsOpenTheirPages_data();
     void hotspotsOpenTheirPages();
     void helpOpensTheChosenServicesPage();
+    void pageWithoutABrowserIsNamedOnTheStatusLine();
     void aboutBoxShowsItsEightLines();
     void controlsHaveAccessibleNames();
     void pressActionDoesWhatAClickDoes_data();
@@ -231,6 +232,30 @@ void TestPictureButtons::helpOpensTheChosenServicesPage() {
     QDesktopServices::unsetUrlHandler(u"https"_s);
     QCOMPARE(browser.opened,
              QList<QUrl>{QUrl(u"https://translate.example:8443/?sl=ja&tl=zh-CN"_s)});
+}
+
+// Qt looks for a browser on PATH (xdg-open, then a few by name) and in DEFAULT_BROWSER and
+// BROWSER: with none there, QDesktopServices::openUrl gives up, and the status line names the
+// page to open by hand.
+void TestPictureButtons::pageWithoutABrowserIsNamedOnTheStatusLine() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows opens a page through its shell, which no PATH takes away");
+#endif
+    const QTemporaryDir empty;
+    const std::pair<const char *, QByteArray> emptied[] = {
+        {"PATH", empty.path().toUtf8()}, {"BROWSER", {}}, {"DEFAULT_BROWSER", {}}};
+    QList<QByteArray> before;
+    for (const auto &[name, value] : emptied) {
+        before.append(qgetenv(name));
+        qputenv(name, value);
+    }
+    Click(mWindow.get(), u"Image5"_s);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        qputenv(emptied[i].first, before[i]);
+    }
+    QCOMPARE(
+        Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
+        u"错误:没有可以打开网页的浏览器，请在浏览器中打开 http://127.0.0.1:9/world/jiantizi/"_s);
 }
 
 void TestPictureButtons::aboutBoxShowsItsEightLines() {

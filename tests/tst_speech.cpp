@@ -388,6 +388,8 @@ void SpeechTest::badRequestsHaveTheirStatuses_data() {
     QTest::newRow("no sound device") << QStringList{u"--speak"_s, u"--ja2ch"_s, u"猫"_s} << 69;
     QTest::newRow("file that cannot be written")
         << QStringList{u"--speak-to"_s, u"/nonexistent/reading.wav"_s, u"--ja2ch"_s, u"猫"_s} << 73;
+    QTest::newRow("a name of another form")
+        << QStringList{u"--speak-to"_s, u"/nonexistent/reading.mp3"_s, u"--ja2ch"_s, u"猫"_s} << 64;
 }
 
 void SpeechTest::badRequestsHaveTheirStatuses() {

@@ -1,12 +1,14 @@
 #include "cli/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QStringDecoder>
 #include <algorithm>
 
 #include "cli/TerminalHistory.h"
 #include "cli/TerminalReadings.h"
 #include "cli/TerminalTranslation.h"
 #include "common/BuildInfo.h"
+#include "common/UserFolders.h"
 #include "keys/SecretKeys.h"
 #include "translation/Messages.h"
 
@@ -58,11 +60,12 @@ struct SpeakOptions {
         QStringLiteral("speak"),
         QStringLiteral("Read the text aloud instead of translating it, offline: as Japanese "
                        "with --ja2ch, as Chinese with --ch2ja, and with --auto as Japanese if "
-                       "it has any kana or Japanese-only kanji. Open JTalk reads Japanese, "
-                       "espeak-ng Chinese.")};
+                       "it has any kana or Japanese-only kanji. ") +
+            VoicesInBrief()};
     QCommandLineOption speakTo{
         QStringLiteral("speak-to"),
-        QStringLiteral("Read the text aloud into the WAV file FILE instead of playing it."),
+        QStringLiteral("Read the text aloud into the WAV file FILE, whose name ends in .wav, "
+                       "instead of playing it."),
         QStringLiteral("FILE")};
 };
 
@@ -123,8 +126,10 @@ struct HistoryOptions {
     QCommandLineOption keepNone{
         QStringLiteral("no-history"),
         QStringLiteral("Keep this translation out of the history. Translations are kept in "
-                       "$XDG_DATA_HOME/quorvane/history.db unless quorvane.conf says [history] "
-                       "keep=false.")};
+                       "%1 unless %2 says [history] keep=false.")
+            .arg(QDir::toNativeSeparators(DataFolderAsNamed() + QStringLiteral("/history.db")),
+                 QDir::toNativeSeparators(SettingsFolderAsNamed() +
+                                          QStringLiteral("/quorvane.conf")))};
 };
 
 // --limit's value: a whole number above 0.
@@ -162,19 +167,33 @@ QString Description() {
     return description;
 }
 
-// Standard input to its end, less one final line end.
-QString ReadText(QIODevice &input) {
+// Standard input to its end, less one final line end; none when it is no UTF-8 text: bytes
+// that are no UTF-8, or a NUL.
+std::optional<QString> ReadText(QIODevice &input) {
     QByteArray bytes = input.readAll();
     if (bytes.endsWith("\r\n")) {
         bytes.chop(2);
     } else if (bytes.endsWith('\n')) {
         bytes.chop(1);
     }
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0')) {
+        return std::nullopt;
+    }
+    return text;
 }
 
-// The text: the words given, joined by spaces, else standard input.
-QString TextOf(const QCommandLineParser &parser, QIODevice &input) {
+// Input that is no text is used nowhere: neither translated, nor kept, nor stored as a key.
+int RefuseBinaryInput(QIODevice &errors) {
+    WriteLine(errors,
+              QStringLiteral("Standard input is not UTF-8 text; nothing was done with it."));
+    return ExitStatus::NoTranslation;
+}
+
+// The text: the words given, joined by spaces, else standard input; none for input that is no
+// text.
+std::optional<QString> TextOf(const QCommandLineParser &parser, QIODevice &input) {
     const QStringList words = parser.positionalArguments();
     return words.isEmpty() ? ReadText(input) : words.join(u' ');
 }
@@ -196,7 +215,11 @@ int ManageKey(const QCommandLineParser &parser, const KeyOptions &options, QIODe
         WriteLine(errors, QStringLiteral("No service '%1' takes a key.").arg(name));
         return ExitStatus::Usage;
     }
-    const QString key = storing ? ReadText(input).trimmed() : QString();
+    const std::optional<QString> typed = storing ? ReadText(input) : QString();
+    if (!typed) {
+        return RefuseBinaryInput(errors);
+    }
+    const QString key = typed->trimmed();
     if (const QString problem = storing ? KeyProblem(*service, key) : QString();
         !problem.isEmpty()) {
         WriteLine(errors, problem);
@@ -335,6 +358,13 @@ QString UsageProblem(const CommandOptions &options) {
         return QStringLiteral(
             "--speak only reads aloud: it takes no --compare, --readings or --service.");
     }
+    if (options.isSet(options.speaking.speakTo) &&
+        !options.parser.value(options.speaking.speakTo)
+             .endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive)) {
+        return QStringLiteral(
+            "--speak-to writes WAV only: the file's name ends in .wav (convert it with ffmpeg "
+            "or sox for another form).");
+    }
     return {};
 }
 
@@ -371,7 +401,11 @@ int TranslateWithOptions(const CommandOptions &options, QIODevice &input, QIODev
         WriteLine(errors, keyed.chain.error);
         return keyed.failureStatus;
     }
-    const QString text = TextOf(options.parser, input);
+    const std::optional<QString> given = TextOf(options.parser, input);
+    if (!given) {
+        return RefuseBinaryInput(errors);
+    }
+    const QString &text = *given;
     // Nothing but spaces and line breaks is no text to translate either.
     if (text.trimmed().isEmpty()) {
         return UsageError(errors, EmptyInputMessage());
@@ -416,17 +450,19 @@ int RunCommandLine(const QStringList &arguments, QIODevice &input, QIODevice &ou
     if (options.historyModesGiven() > 0) {
         return RunHistoryMode(options, output, errors);
     }
+    if (!options.speaks() && !options.isSet(options.readings)) {
+        return TranslateWithOptions(options, input, output, errors, context);
+    }
+    const std::optional<QString> text = TextOf(options.parser, input);
+    if (!text) {
+        return RefuseBinaryInput(errors);
+    }
+    const TextLanguage language = SourceLanguage(options.directionOf(*text));
     if (options.speaks()) {
-        const QString text = TextOf(options.parser, input);
-        return SpeakOnTerminal(text, SourceLanguage(options.directionOf(text)),
-                               options.parser.value(options.speaking.speakTo), play, errors);
+        return SpeakOnTerminal(*text, language, options.parser.value(options.speaking.speakTo),
+                               play, errors);
     }
-    if (options.isSet(options.readings)) {
-        const QString text = TextOf(options.parser, input);
-        return ReadingsOnTerminal(text, SourceLanguage(options.directionOf(text)),
-                                  options.answerForm(), output, errors);
-    }
-    return TranslateWithOptions(options, input, output, errors, context);
+    return ReadingsOnTerminal(*text, language, options.answerForm(), output, errors);
 }
 
 std::optional<WindowRun> WindowRunOf(const QStringList &arguments) {

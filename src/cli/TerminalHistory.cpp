@@ -50,6 +50,11 @@ QByteArray JsonForm(const HistoryEntry &entry) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// "1 entry", "2 entries".
+QString EntriesCounted(qsizetype count) {
+    return count == 1 ? u"1 entry"_s : u"%1 entries"_s.arg(count);
+}
+
 }  // namespace
 
 int PrintHistory(const QString &text, int limit, bool json, QIODevice &output, QIODevice &errors) {
@@ -86,7 +91,7 @@ int ExportHistory(const QString &file, QIODevice &output, QIODevice &errors) {
         WriteLine(errors, u"Cannot write %1: %2"_s.arg(file, saved.errorString()));
         return ExitStatus::CannotCreate;
     }
-    WriteLine(output, u"%1 entries written to %2."_s.arg(entries.size()).arg(file));
+    WriteLine(output, u"%1 written to %2."_s.arg(EntriesCounted(entries.size()), file));
     return ExitStatus::Translated;
 }
 
@@ -95,11 +100,11 @@ int ForgetHistory(QIODevice &output, QIODevice &errors) {
     if (!history.store().IsOn()) {
         return ExitStatus::Unavailable;
     }
-    history.store().Clear();
+    std::future<int> removed = history.store().Clear();
     if (!history.Settle()) {
         return ExitStatus::Unavailable;
     }
-    WriteLine(output, u"The history is empty."_s);
+    WriteLine(output, u"%1 forgotten; the history is empty."_s.arg(EntriesCounted(removed.get())));
     return ExitStatus::Translated;
 }
 

@@ -34,7 +34,7 @@ int PrintHistory(const QString &text, int limit, bool json, QIODevice &output, Q
 // --export-history FILE: every entry, oldest first, as Anki's notes for a name ending in .tsv,
 // as CSV for one ending in .csv.
 int ExportHistory(const QString &file, QIODevice &output, QIODevice &errors);
-// --forget-history: every entry removed.
+// --forget-history: every entry removed, and how many were.
 int ForgetHistory(QIODevice &output, QIODevice &errors);
 
 }  // namespace quorvane

@@ -26,6 +26,13 @@ inline QString DataFolder() {
 inline QString CacheFolder() {
     return DataFolder() + QStringLiteral("/cache");
 }
+// The settings' and the data's folders as the help names them, with '/' between folders.
+inline QString SettingsFolderAsNamed() {
+    return QStringLiteral("%APPDATA%/Quorvane");
+}
+inline QString DataFolderAsNamed() {
+    return QStringLiteral("%LOCALAPPDATA%/Quorvane");
+}
 #else
 inline QString SettingsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -38,6 +45,12 @@ inline QString DataFolder() {
 inline QString CacheFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
            QStringLiteral("/quorvane");
+}
+inline QString SettingsFolderAsNamed() {
+    return QStringLiteral("$XDG_CONFIG_HOME/quorvane");
+}
+inline QString DataFolderAsNamed() {
+    return QStringLiteral("$XDG_DATA_HOME/quorvane");
 }
 #endif
 

@@ -188,7 +188,8 @@ public:
     void Open();
     void Add(const HistoryEntry &entry);
     void Remove(qint64 id);
-    void Clear();
+    // The entries removed.
+    int Clear();
     void Close();
 
     bool on = false;
@@ -407,15 +408,18 @@ void HistoryWriter::Remove(qint64 id) {
     }));
 }
 
-void HistoryWriter::Clear() {
+int HistoryWriter::Clear() {
     if (!on) {
-        return;
+        return 0;
     }
     const QSqlDatabase database = QSqlDatabase::database(mConnection, false);
+    int removed = 0;
     const QSqlError error = InWriteTransaction(database, [&] {
-        if (Ran emptied = Run(database, u"DELETE FROM entries"_s); !emptied.ok()) {
+        Ran emptied = Run(database, u"DELETE FROM entries"_s);
+        if (!emptied.ok()) {
             return emptied.error;
         }
+        removed = emptied.query.numRowsAffected();
         return Run(database,
                    u"INSERT INTO entry_characters (entry_characters) VALUES ('delete-all')"_s)
             .error;
@@ -425,7 +429,9 @@ void HistoryWriter::Clear() {
     if (error.type() == QSqlError::NoError) {
         Run(database, u"VACUUM"_s);
         Run(database, u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+        return removed;
     }
+    return 0;
 }
 
 void HistoryWriter::Close() {
@@ -472,8 +478,11 @@ void History::Remove(qint64 id) {
     Queue([writer = mWriter.get(), id] { writer->Remove(id); });
 }
 
-void History::Clear() {
-    Queue([writer = mWriter.get()] { writer->Clear(); });
+std::future<int> History::Clear() {
+    auto removed = std::make_shared<std::promise<int>>();
+    std::future<int> count = removed->get_future();
+    Queue([writer = mWriter.get(), removed] { removed->set_value(writer->Clear()); });
+    return count;
 }
 
 void History::Flush() {

@@ -53,7 +53,8 @@ public:
 
     void Add(const HistoryEntry &entry);
     void Remove(qint64 id);
-    void Clear();
+    // Removes every entry; the future gives how many were removed, 0 when none could be.
+    std::future<int> Clear();
     // Returns once every write asked for before has been done.
     void Flush();
 

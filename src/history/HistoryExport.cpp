@@ -8,11 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString AnkiField(const QString &text) {
-    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
-    return text.toHtmlEscaped().replace(lineBreak, u"<br>"_s).replace(u'\t', u"&#9;"_s);
-}
-
 QString CsvField(const QString &text) {
     if (!text.contains(QRegularExpression(u"[\",\r\n]"_s))) {
         return text;
@@ -21,6 +16,16 @@ QString CsvField(const QString &text) {
 }
 
 }  // namespace
+
+QString AnkiField(const QString &text) {
+    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
+    QString field = text.toHtmlEscaped().replace(lineBreak, u"<br>"_s).replace(u'\t', u"&#9;"_s);
+    // Anki takes a line that begins with # for a comment, and the note would be lost.
+    if (field.startsWith(u'#')) {
+        field.replace(0, 1, u"&#35;"_s);
+    }
+    return field;
+}
 
 QString IsoTime(const HistoryEntry &entry) {
     return entry.time.toUTC().toString(Qt::ISODate);
@@ -37,7 +42,8 @@ QByteArray AnkiNotes(const QList<HistoryEntry> &entries) {
 }
 
 QByteArray CsvTable(const QList<HistoryEntry> &entries) {
-    QString table = u"time,direction,service,source,translation\r\n"_s;
+    // The byte-order mark tells spreadsheet programs that the file is UTF-8.
+    QString table = u"\uFEFFtime,direction,service,source,translation\r\n"_s;
     for (const HistoryEntry &entry : entries) {
         table +=
             QStringList{IsoTime(entry), DirectionName(entry.direction), CsvField(entry.service),

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/HarmlessTerminal.h"
+
 namespace quorvane {
 
 namespace {
@@ -28,6 +30,17 @@ bool PrefersX11(const QStringList &arguments) {
 std::unique_ptr<QIODevice> OpenDescriptor(int descriptor, QIODevice::OpenMode mode) {
     auto file = std::make_unique<QFile>();
     file->open(descriptor, mode);
+    return file;
+}
+
+// A terminal is written through HarmlessTerminal; a pipe or a file gets the text byte for byte,
+// as the program that reads it or the user's editor wants it.
+std::unique_ptr<QIODevice> OpenOutput(int descriptor) {
+    std::unique_ptr<QIODevice> file =
+        OpenDescriptor(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (isatty(descriptor)) {
+        return std::make_unique<HarmlessTerminal>(std::move(file));
+    }
     return file;
 }
 
@@ -66,9 +79,8 @@ std::vector<char *> WindowArguments(int argc, char **argv, const QStringList &ar
 // The descriptors, not C's streams, whose buffers would hold back a translation that is written
 // as it arrives.
 Terminal OpenTerminal() {
-    return {OpenDescriptor(STDIN_FILENO, QIODevice::ReadOnly),
-            OpenDescriptor(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered),
-            OpenDescriptor(STDERR_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered)};
+    return {OpenDescriptor(STDIN_FILENO, QIODevice::ReadOnly), OpenOutput(STDOUT_FILENO),
+            OpenOutput(STDERR_FILENO)};
 }
 
 }  // namespace quorvane

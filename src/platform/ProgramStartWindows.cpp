@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/HarmlessTerminal.h"
+
 namespace quorvane {
 
 namespace {
@@ -69,14 +71,52 @@ private:
     QByteArray mRead;
 };
 
-// Standard stream `which` (descriptor `descriptor`): the console when it is one, else the pipe
-// or file, its bytes passed as they are.
+// Where the window's program, which has no console, writes when it was started without a pipe or
+// a file: what it wrote is shown in a message box once all has been written, so that a mistyped
+// option does not end the program in silence.
+class MessageBoxDevice : public QIODevice {
+public:
+    explicit MessageBoxDevice(UINT icon) : mIcon(icon) { open(WriteOnly | Unbuffered); }
+    ~MessageBoxDevice() override {
+        const QString text = QString::fromUtf8(mWritten).trimmed();
+        if (!text.isEmpty()) {
+            MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(text.utf16()), L"Quorvane",
+                        MB_OK | mIcon);
+        }
+    }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override {
+        mWritten.append(data, size);
+        return size;
+    }
+
+private:
+    UINT mIcon;
+    QByteArray mWritten;
+};
+
+// Standard stream `which` (descriptor `descriptor`): the console when it is one, written through
+// HarmlessTerminal; else the pipe or file, its bytes passed as they are; else, for output, a
+// message box, errors shown as such.
 std::unique_ptr<QIODevice> OpenStandard(DWORD which, int descriptor, QIODevice::OpenMode mode) {
     const HANDLE handle = GetStdHandle(which);
+    const bool attached = handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    const bool writing = mode.testFlag(QIODevice::WriteOnly);
+    if (!attached && writing) {
+        return std::make_unique<MessageBoxDevice>(which == STD_ERROR_HANDLE ? MB_ICONERROR
+                                                                            : MB_ICONINFORMATION);
+    }
     DWORD consoleMode = 0;
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-        GetConsoleMode(handle, &consoleMode)) {
-        return std::make_unique<ConsoleDevice>(handle, mode);
+    if (attached && GetConsoleMode(handle, &consoleMode)) {
+        auto console = std::make_unique<ConsoleDevice>(handle, mode);
+        if (writing) {
+            return std::make_unique<HarmlessTerminal>(std::move(console));
+        }
+        return console;
     }
     _setmode(descriptor, _O_BINARY);
     auto file = std::make_unique<QFile>();

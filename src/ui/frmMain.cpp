@@ -308,7 +308,15 @@ void frmMain::Translate(TranslateDirection direction) {
 }
 
 void frmMain::Image5_Click() {
-    QDesktopServices::openUrl(QUrl(mTranslate->chain().front().HelpPage()));
+    OpenPage(QUrl(mTranslate->chain().front().HelpPage()));
+}
+
+// A page in the user's browser; where none can open it, the status line gives its address.
+void frmMain::OpenPage(const QUrl &page) {
+    if (!QDesktopServices::openUrl(page)) {
+        rtbMsg->setLine(
+            u"错误:没有可以打开网页的浏览器，请在浏览器中打开 %1"_s.arg(page.toString()));
+    }
 }
 
 // An empty input takes the translate command's path: its status line and flash.
@@ -350,7 +358,7 @@ void frmMain::Image6_Click() {
 }
 
 void frmMain::Image7_Click() {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf16(maker::kHomePage)));
+    OpenPage(QUrl(QString::fromUtf16(maker::kHomePage)));
 }
 
 }  // namespace quorvane

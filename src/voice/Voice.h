@@ -37,6 +37,9 @@ struct VoiceOrProblem {
 VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &environment =
                                                    QProcessEnvironment::systemEnvironment());
 
+// The engines that read each language here, in a sentence for --help.
+QString VoicesInBrief();
+
 struct SynthesisResult {
     PcmAudio audio;
     QString problem;  // empty, or why the engine gave no audio

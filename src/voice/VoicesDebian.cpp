@@ -79,4 +79,8 @@ VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &enviro
     return {VoiceOf(language, program, dataRoot), {}};
 }
 
+QString VoicesInBrief() {
+    return QStringLiteral("Open JTalk reads Japanese, espeak-ng Chinese.");
+}
+
 }  // namespace quorvane

@@ -30,4 +30,10 @@ VoiceOrProblem VoiceFor(TextLanguage language, const QProcessEnvironment &) {
             {}};
 }
 
+QString VoicesInBrief() {
+    return QStringLiteral(
+        "Windows' own Japanese and Chinese voices read it, those that Settings > Time & language "
+        "> Speech adds.");
+}
+
 }  // namespace quorvane

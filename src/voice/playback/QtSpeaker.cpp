@@ -56,11 +56,9 @@ public:
     }
 
     void Stop() override {
-        mFeed.stop();
         mWaiting.clear();
         mHandedOver = 0;
-        mDevice = nullptr;
-        mSink.reset();
+        Close();
     }
 
 private:
@@ -108,9 +106,17 @@ private:
             }
         }
         if (mFeed.isActive() && silent()) {
-            mFeed.stop();
+            Close();
             mEvents.drained();
         }
+    }
+
+    // No stream stays open on the sound server, and no timer runs, Qt Multimedia's own included,
+    // while nothing plays.
+    void Close() {
+        mFeed.stop();
+        mDevice = nullptr;
+        mSink.reset();
     }
 
     SoundDeviceEvents mEvents;

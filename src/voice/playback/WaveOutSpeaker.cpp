@@ -100,7 +100,8 @@ private:
             mEvents.sentenceHandedOver();
         }
         if (mQueued.empty()) {
-            mPoll.stop();
+            // No device stays open, and no timer runs, while nothing plays.
+            Close();
             mEvents.drained();
         } else if (mHeardBy.deadline() + OverrunGraceMs < QDeadlineTimer::current().deadline()) {
             Fail();
