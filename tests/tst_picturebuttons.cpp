@@ -254,7 +254,7 @@ void TestPictureButtons::pageWithoutABrowserIsNamedOnTheStatusLine() {
         qputenv(emptied[i].first, before[i]);
     }
     QCOMPARE(
-        Control<QTextEdit>(mWindow.get(), u"rtbMsg"_s)->toPlainText(),
+        Control<StatusLine>(mWindow.get(), u"rtbMsg"_s)->line(),
         u"错误:没有可以打开网页的浏览器，请在浏览器中打开 http://127.0.0.1:9/world/jiantizi/"_s);
 }
 
