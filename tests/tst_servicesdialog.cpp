@@ -136,7 +136,7 @@ void TestServicesDialog::cleanup() {
 }
 
 ServicesDialog *TestServicesDialog::Open(const ServiceChain &chain, ChainOrigin origin) {
-    mWindow = std::make_unique<frmMain>(chain, CommandSettings{.keyEnvironment = mKeyEnvironment});
+    mWindow = std::make_unique<frmMain>(chain, CommandSettings{.environment = mKeyEnvironment});
     mWindow->services().UseForSession(chain, origin);
     mWindow->show();
     return Reopen();

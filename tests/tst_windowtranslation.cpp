@@ -101,7 +101,7 @@ private slots:
 
 private:
     void start(LoopbackServer::Script script, const QString &service = u"classic"_s,
-               const QString &key = {});
+               const QString &key = {}, CommandSettings settings = {});
     QTextEdit *box(const QString &name) const { return Control<QTextEdit>(mWindow.get(), name); }
 
     std::unique_ptr<LoopbackServer> mServer;
@@ -109,11 +109,11 @@ private:
 };
 
 void TestWindowTranslation::start(LoopbackServer::Script script, const QString &service,
-                                  const QString &key) {
+                                  const QString &key, CommandSettings settings) {
     mServer = std::make_unique<LoopbackServer>(std::move(script));
     ServiceChoice choice = stand_in::Choice(service, mServer->root());
     choice.key = key;
-    mWindow = std::make_unique<frmMain>(ServiceChain{choice});
+    mWindow = std::make_unique<frmMain>(ServiceChain{choice}, std::move(settings));
     mWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(mWindow.get()));
 }
@@ -500,13 +500,14 @@ void TestWindowTranslation::translationLeftStandingIsMarkedStaleUntilTheNextLand
 void TestWindowTranslation::translationLeftStandingIsReadAloudInItsOwnLanguage() {
     std::atomic<int> asked = 0;
     const QTemporaryDir noVoiceData;
-    const QByteArray before = qgetenv("QUORVANE_VOICE_DATA_ROOT");
-    qputenv("QUORVANE_VOICE_DATA_ROOT", noVoiceData.path().toUtf8());
-    start([&asked](LoopbackServer::Exchange &exchange) {
-        exchange.send(LoopbackServer::response(
-            200, asked++ == 0 ? stand_in::ClassicPage(u"我喜欢猫。"_s) : "<html>busy</html>"));
-    });
-    qputenv("QUORVANE_VOICE_DATA_ROOT", before);
+    CommandSettings settings;
+    settings.environment.insert(u"QUORVANE_VOICE_DATA_ROOT"_s, noVoiceData.path());
+    start(
+        [&asked](LoopbackServer::Exchange &exchange) {
+            exchange.send(LoopbackServer::response(
+                200, asked++ == 0 ? stand_in::ClassicPage(u"我喜欢猫。"_s) : "<html>busy</html>"));
+        },
+        u"classic"_s, {}, settings);
     box(u"txtTop"_s)->setPlainText(u"猫が好きです。"_s);
     Click(mWindow.get(), u"imgJa2Ch"_s);
     QCOMPARE(box(u"txtDown"_s)->toPlainText(), u"我喜欢猫。"_s);

@@ -45,12 +45,12 @@ protected:
 
 // What a command takes besides its view and service: the bounds of its exchanges, the tick
 // source of the counter it creates at its first use (empty: the system's), the environment
-// that keys of a chain taken later are read from before the Secret Service, and where its
-// translations are kept (none: nowhere).
+// that keys of a chain taken later are read from before the Secret Service, and the window's
+// voices too, and where its translations are kept (none: nowhere).
 struct CommandSettings {
     FetchLimits limits{};
     std::function<qint32()> tickSource{};
-    QProcessEnvironment keyEnvironment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     HistoryKeeper *history = nullptr;
 };
 
@@ -76,7 +76,7 @@ public:
     void SetChain(ServiceChain chain) { mChain = std::move(chain); }
     const ServiceChain &chain() const { return mChain; }
     const FetchLimits &limits() const { return mSettings.limits; }
-    const QProcessEnvironment &keyEnvironment() const { return mSettings.keyEnvironment; }
+    const QProcessEnvironment &environment() const { return mSettings.environment; }
     // The window has gone: an exchange in progress is abandoned at once, a run in progress stops
     // without touching the view again when it resumes, and no later run starts.
     void Abandon();

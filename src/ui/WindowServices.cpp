@@ -19,7 +19,7 @@ void WindowServices::Choose() {
         return;
     }
     auto *dialog = new ServicesDialog(mCommand.chain(), mOrigin, ReadSavedServices().saved,
-                                      mCommand.keyEnvironment(), &mWindow);
+                                      mCommand.environment(), &mWindow);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { UseSaved(dialog->chosen()); });
     connect(dialog, &ServicesDialog::selectionHotkeyChanged, this,
@@ -32,7 +32,7 @@ void WindowServices::Choose() {
 // serves this run whatever the run started with.
 void WindowServices::UseSaved(const SavedServices &saved) {
     const KeyedChain keyed =
-        WithKeys(ChainOf(saved).chain.value_or(mCommand.chain()), mCommand.keyEnvironment());
+        WithKeys(ChainOf(saved).chain.value_or(mCommand.chain()), mCommand.environment());
     if (!keyed.chain.chain) {
         ShowFailureBox(&mWindow, keyed.chain.error, {});
         return;
@@ -48,7 +48,7 @@ void WindowServices::UseForSession(const ServiceChain &chain, ChainOrigin origin
 void WindowServices::UseFromStart(const QString &services) {
     const ServiceChainOrError chosen = ChosenServices(services).chain;
     const ServiceChainOrError keyed =
-        chosen.chain ? WithKeys(*chosen.chain, mCommand.keyEnvironment()).chain : chosen;
+        chosen.chain ? WithKeys(*chosen.chain, mCommand.environment()).chain : chosen;
     if (!keyed.chain) {
         mStatus.setLine(u"错误:"_s + keyed.error);
         return;
