@@ -20,7 +20,8 @@ class WindowComparison : public QObject {
     Q_OBJECT
 
 public:
-    // `controlsHeight`: the window's top rows that hold its controls.
+    // `controlsHeight`: the window's top rows that hold its controls (the hotspots and the status
+    // line, above the input box).
     WindowComparison(const TranslateCommand &command, WindowBoxes &boxes, HistoryKeeper &history,
                      QWidget &window, int controlsHeight);
 

@@ -5,13 +5,13 @@
 #include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QUrl>
 
+#include "ui/BrowserPages.h"
 #include "ui/ImageControl.h"
 #include "ui/InputFocusRules.h"
 #include "ui/MakerInfo.h"
@@ -163,13 +163,13 @@ frmMain::frmMain(const ServiceChain &chain, CommandSettings settings,
     settings.history = &mHistory->keeper();
     mTranslate = std::make_unique<TranslateCommand>(*mBoxes, chain, std::move(settings));
     mServices = new WindowServices(*mTranslate, *rtbMsg, *this);
-    // The hotspots and the status line lie above the input box.
     mComparison =
         new WindowComparison(*mTranslate, *mBoxes, mHistory->keeper(), *this, txtTop->y());
     mSound = std::make_unique<SpeakerSink>();
     mReading = std::make_unique<WindowReading>(
         *txtTop, [this] { return std::optional(mBoxes->inputLanguage()); }, *txtDown,
-        [this] { return mBoxes->outputLanguage(); }, *rtbMsg, *mSound, *this);
+        [this] { return mBoxes->outputLanguage(); }, *rtbMsg, *mSound, *this,
+        mTranslate->environment());
     SkinImages skin = decoding.get();
     mLooks = new PictureButtonLooks(*this, imgJa2Ch, imgCh2Ja, imgMin, imgClose, skin.looks);
     mOutside = new OutsideRequests(*this, *rtbMsg);
@@ -308,15 +308,7 @@ void frmMain::Translate(TranslateDirection direction) {
 }
 
 void frmMain::Image5_Click() {
-    OpenPage(QUrl(mTranslate->chain().front().HelpPage()));
-}
-
-// A page in the user's browser; where none can open it, the status line gives its address.
-void frmMain::OpenPage(const QUrl &page) {
-    if (!QDesktopServices::openUrl(page)) {
-        rtbMsg->setLine(
-            u"错误:没有可以打开网页的浏览器，请在浏览器中打开 %1"_s.arg(page.toString()));
-    }
+    OpenInBrowser(QUrl(mTranslate->chain().front().HelpPage()), *rtbMsg);
 }
 
 // An empty input takes the translate command's path: its status line and flash.
@@ -358,7 +350,7 @@ void frmMain::Image6_Click() {
 }
 
 void frmMain::Image7_Click() {
-    OpenPage(QUrl(QString::fromUtf16(maker::kHomePage)));
+    OpenInBrowser(QUrl(QString::fromUtf16(maker::kHomePage)), *rtbMsg);
 }
 
 }  // namespace quorvane

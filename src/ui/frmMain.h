@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QPixmap>
 #include <QPoint>
-#include <QUrl>
 #include <optional>
 
 #include "app/TranslateCommand.h"
@@ -100,7 +99,6 @@ private:
     void Image5_Click();
     void Image6_Click();
     void Image7_Click();
-    void OpenPage(const QUrl &page);
     void imgReadings_Click();
     void Translate(TranslateDirection direction);
 
