@@ -57,9 +57,13 @@ inline const QStringList &JapaneseFamilies() {
 // The vowels that carry pinyin's tone marks: a face that draws them all draws any pinyin.
 inline const QString kToneMarkedVowels = QStringLiteral("āáǎàēéěèīíǐìōóǒòūúǔùüǖǘǚǜ");
 
-// Whether `family` draws ink for every character of `text`. Some faces map a character to a glyph
-// that draws nothing (WenQuanYi Micro Hei's ǎ ǐ ǒ ǔ), so that Qt takes no other face for it.
+// Whether `family` is installed and draws ink for every character of `text`. Some faces map a
+// character to a glyph that draws nothing (WenQuanYi Micro Hei's ǎ ǐ ǒ ǔ), so that Qt takes no
+// other face for it; a family that is not installed would be judged by the face standing in.
 inline bool InksAll(const QString &family, const QString &text) {
+    if (!QFontDatabase::hasFamily(family)) {
+        return false;
+    }
     QFont font(family);
     font.setPixelSize(32);
     const QRawFont face = QRawFont::fromFont(font);
