@@ -275,6 +275,7 @@ void RubyTextBox::ApplyLooks() {
 // characters stay in the middle of the cell; at the start of a block or a line, all after its
 // last.
 QList<QTextLayout::FormatRange> RubyTextBox::WideningOf(const QTextBlock &block) const {
+    // The document's font carries the characters' own spacing, which its advances include.
     const QFontMetricsF text(document()->defaultFont());
     const QFontMetricsF reading(readingFont());
     const qreal own = CharacterSpacing();
@@ -287,8 +288,7 @@ QList<QTextLayout::FormatRange> RubyTextBox::WideningOf(const QTextBlock &block)
                             piece->start + piece->length < block.position() + block.length();
          ++piece) {
         const int start = piece->start - block.position();
-        const qreal width =
-            text.horizontalAdvance(blockText.mid(start, piece->length)) + own * piece->length;
+        const qreal width = text.horizontalAdvance(blockText.mid(start, piece->length));
         const qreal wanted = reading.horizontalAdvance(piece->reading) + kReadingGap - width;
         if (wanted <= 0) {
             continue;
