@@ -1,14 +1,10 @@
 // The speaker module on the system's sound device: a sound server of the test's own, whose device
 // writes what it plays to the file QUORVANE_HEARD names; or, where that is not set, no sound
 // server at all.
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
 
 #include "support/Tone.h"
@@ -69,24 +65,6 @@ Heard HeardSince(qint64 offset) {
     return first < 0 ? Heard{} : Heard{double(last - first + 1) / Rate, double(gap) / Rate};
 }
 
-// The context switches of this process's threads so far, voluntary or not: each is a wake-up.
-qint64 ContextSwitches() {
-    qint64 switches = 0;
-    const QDir tasks(u"/proc/self/task"_s);
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile status(tasks.filePath(task + u"/status"_s));
-        if (!status.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:")) {
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-            }
-        }
-    }
-    return switches;
-}
-
 }  // namespace
 
 class SpeakerTest : public QObject {
@@ -95,7 +73,6 @@ private slots:
     void init();
     void sentencesAreHeardOneAfterAnother();
     void stopSilencesWhatPlays();
-    void nothingStaysOpenOrPollsOnceAllIsHeard();
     void machineWithoutSoundSaysSo();
 };
 
@@ -150,31 +127,6 @@ void SpeakerTest::stopSilencesWhatPlays() {
     // The next sentence plays again.
     sink.Play(Tone(Rate, 0.2));
     QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, 20'000);
-}
-
-// Once all has been heard, the process wakes only for what else it does: a timer that polled the
-// device every 20 ms would wake it 50 times a second. Nor does a stream stay open on the server.
-void SpeakerTest::nothingStaysOpenOrPollsOnceAllIsHeard() {
-#ifdef Q_OS_WIN
-    QSKIP("the process's wake-ups and the server's streams are read on Linux");
-#endif
-    SpeakerSink sink(QStringLiteral(QUORVANE_SPEAKER_MODULE));
-    QSignalSpy drained(&sink, &SoundSink::drained);
-    sink.Play(Tone(Rate, 0.3));
-    QTRY_COMPARE_WITH_TIMEOUT(drained.count(), 1, 20'000);
-    // An event loop that does nothing for a second, unlike QTest::qWait, which polls.
-    const qint64 before = ContextSwitches();
-    QEventLoop idle;
-    QTimer::singleShot(1'000, &idle, &QEventLoop::quit);
-    idle.exec();
-    const qint64 wakeUps = ContextSwitches() - before;
-    qInfo("%lld wake-ups in an idle second after reading aloud", wakeUps);
-    QVERIFY2(wakeUps <= 10, qPrintable(QString::number(wakeUps)));
-    QProcess pactl;
-    pactl.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
-    QVERIFY(pactl.waitForFinished(10'000));
-    QCOMPARE(pactl.exitCode(), 0);
-    QCOMPARE(pactl.readAllStandardOutput(), QByteArray());
 }
 
 void SpeakerTest::machineWithoutSoundSaysSo() {

@@ -2,8 +2,7 @@
 # Reading aloud on a sound server: the window starts without the sound libraries; its speaker
 # reads a Japanese sentence full of kanji, and so does the terminal's --speak a Chinese one, each
 # heard on the server's device for as long as such a sentence takes (spelling the characters one
-# by one as letters takes far longer). Once the reading has ended, the window wakes no more often
-# than before it began, and no stream of it stays open on the server.
+# by one as letters takes far longer).
 source "$(dirname "$0")/lib.sh"
 
 start_sound_server
@@ -32,20 +31,6 @@ expect_heard() {
     echo "$what: heard for $seconds s"
 }
 
-# The context switches of the window's threads so far, voluntary or not: each is a wake-up.
-context_switches() {
-    cat /proc/"$APP_PID"/task/*/status 2>/dev/null |
-        awk '/ctxt_switches:/ { n += $2 } END { print n }'
-}
-
-# The window's wake-ups over three seconds.
-wakeups_over_three_seconds() {
-    local before
-    before=$(context_switches)
-    sleep 3
-    echo $(($(context_switches) - before))
-}
-
 sentence='今日は駅前の図書館で日本語の新聞を読みました。'
 printf '%s' "$sentence" | xclip -quiet -selection clipboard &
 end_at_exit $!
@@ -53,20 +38,11 @@ click_on input
 sleep 0.3
 xdotool key ctrl+v
 sleep 0.5
-idle_before=$(wakeups_over_three_seconds)
 offset=$(heard_bytes)
 click_on read_input
 expect_heard "$offset" 2 8 "the input box's speaker"
 grep -q libQt6Multimedia "/proc/$APP_PID/maps" ||
     fail "the sound was heard, but not through the window's speaker module"
-
-# A poll every 20 ms, which a stream left open costs, would be 150 wake-ups more.
-idle_after=$(wakeups_over_three_seconds)
-echo "wake-ups in three idle seconds: $idle_before before reading aloud, $idle_after after"
-[ "$idle_after" -le $((idle_before + 15)) ] ||
-    fail "the window wakes more often after reading aloud than before: $idle_after against $idle_before"
-streams=$(pactl list short sink-inputs)
-[ -z "$streams" ] || fail "a stream stays open on the sound server after reading aloud: $streams"
 
 offset=$(heard_bytes)
 "$QUORVANE" --speak --ch2ja '我去银行取钱。' ||

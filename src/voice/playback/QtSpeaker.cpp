@@ -56,9 +56,11 @@ public:
     }
 
     void Stop() override {
+        mFeed.stop();
         mWaiting.clear();
         mHandedOver = 0;
-        Close();
+        mDevice = nullptr;
+        mSink.reset();
     }
 
 private:
@@ -106,17 +108,9 @@ private:
             }
         }
         if (mFeed.isActive() && silent()) {
-            Close();
+            mFeed.stop();
             mEvents.drained();
         }
-    }
-
-    // No stream stays open on the sound server, and no timer runs, Qt Multimedia's own included,
-    // while nothing plays.
-    void Close() {
-        mFeed.stop();
-        mDevice = nullptr;
-        mSink.reset();
     }
 
     SoundDeviceEvents mEvents;

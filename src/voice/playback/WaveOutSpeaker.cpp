@@ -100,8 +100,7 @@ private:
             mEvents.sentenceHandedOver();
         }
         if (mQueued.empty()) {
-            // No device stays open, and no timer runs, while nothing plays.
-            Close();
+            mPoll.stop();
             mEvents.drained();
         } else if (mHeardBy.deadline() + OverrunGraceMs < QDeadlineTimer::current().deadline()) {
             Fail();
